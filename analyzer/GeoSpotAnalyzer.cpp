@@ -1,0 +1,55 @@
+#include "analyzer/GeoSpotAnalyzer.h"
+
+#include <new>
+
+#include "header/SiblingPath.h"
+#include "host/HostFile.h"
+#include "platform/Exceptions.h"
+#include "platform/TextCompare.h"
+#include "reader/GeoSpotReader.h"
+
+namespace geospot {
+
+namespace {
+
+constexpr char kFormatName[] = "GeoSPOT";
+constexpr char kFormatDescription[] = "GeoSPOT";
+constexpr char kVendorName[] = "GeoSPOT Reader Project";
+constexpr char kCopyrightNotice[] = "Copyright (c) 2026 GeoSPOT Reader Project. All rights reserved.";
+constexpr const char* kExtensions[] = {"bil", nullptr};
+
+} // namespace
+
+// The record starts out zeroed so that a reader made before any content
+// check carries defined values.
+GeoSpotAnalyzer::GeoSpotAnalyzer() noexcept : record() {}
+
+GeoSpotAnalyzer::~GeoSpotAnalyzer() = default;
+
+const char* GeoSpotAnalyzer::formatName() { return kFormatName; }
+const char* GeoSpotAnalyzer::vendorName() { return kVendorName; }
+const char* GeoSpotAnalyzer::formatDescription() { return kFormatDescription; }
+const char* const* GeoSpotAnalyzer::extensionList() { return kExtensions; }
+const char* GeoSpotAnalyzer::copyrightNotice() { return kCopyrightNotice; }
+
+int GeoSpotAnalyzer::identify(HostFile* file, const char* requestedFormat) {
+    if (requestedFormat != nullptr) return platform::compareMultibyte(requestedFormat, kFormatName) == 0 ? 2 : 0;
+
+    const char* pixelPath = file->path();  // the host's exceptions reach the host
+    CString candidate;
+    try {
+        if (!siblingPath(pixelPath, ".hdr", candidate)) return 0;
+    } catch (const CMemoryException&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    headerPath.swap(candidate);
+    return checkHeader(headerPath, file) ? 2 : 0;
+}
+
+FileReader* GeoSpotAnalyzer::createReader(HostFile* file) {
+    return new GeoSpotReader(file, headerPath, record);
+}
+
+} // namespace geospot

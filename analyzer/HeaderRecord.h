@@ -1,0 +1,37 @@
+// The description of one GeoSPOT image, filled by the content check and
+// completed by a reader's open.
+#pragma once
+
+#include <cstdint>
+
+namespace geospot {
+
+// Three colour components in the palette file's column order, then 255.
+struct PaletteEntry {
+    std::uint8_t c0;
+    std::uint8_t c1;
+    std::uint8_t c2;
+    std::uint8_t alpha;
+};
+static_assert(sizeof(PaletteEntry) == 4, "a palette entry is four bytes");
+
+inline constexpr int kPaletteSize = 256;
+
+struct HeaderRecord {
+    std::int32_t ncols;
+    std::int32_t nrows;
+    std::int32_t nbits;
+    std::int32_t nbands;
+    double xResolution;
+    double yResolution;
+    std::int32_t resolutionUnit;  // TIFF codes: 1 none, 2 inch, 3 centimetre
+    std::int32_t bandRowBytes;
+    std::int32_t totalRowBytes;
+    std::int32_t skipBytes;
+    std::int32_t recordSkipBytes;
+    std::int32_t bandRgb;
+    std::int32_t paletteCount;
+    PaletteEntry palette[kPaletteSize];
+};
+
+} // namespace geospot

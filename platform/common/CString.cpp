@@ -1,0 +1,118 @@
+#include "platform/CString.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform/Exceptions.h"
+
+namespace platform {
+
+namespace {
+
+char* allocateChars(std::size_t capacity) {
+    if (capacity == static_cast<std::size_t>(-1)) throw CMemoryException();
+    auto* p = static_cast<char*>(::operator new(capacity + 1, std::nothrow));
+    if (p == nullptr) throw CMemoryException();
+    return p;
+}
+
+char asciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+CString::CString(const char* text) {
+    if (text != nullptr) assign(text, std::strlen(text));
+}
+
+CString::CString(const char* text, std::size_t length) { assign(text, length); }
+
+CString::CString(const CString& other) { assign(other.m_data, other.m_length); }
+
+CString::CString(CString&& other) noexcept { swap(other); }
+
+CString& CString::operator=(const CString& other) {
+    if (this != &other) {
+        CString copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+CString& CString::operator=(CString&& other) noexcept {
+    CString moved(std::move(other));
+    swap(moved);
+    return *this;
+}
+
+CString& CString::operator=(const char* text) {
+    CString copy(text);
+    swap(copy);
+    return *this;
+}
+
+CString::~CString() { ::operator delete(m_data); }
+
+void CString::assign(const char* text, std::size_t length) {
+    if (length == 0) return;
+    char* p = allocateChars(length);
+    std::memcpy(p, text, length);
+    p[length] = '\0';
+    ::operator delete(m_data);
+    m_data = p;
+    m_length = length;
+    m_capacity = length;
+}
+
+char* CString::GetBuffer(std::size_t minLength) {
+    if (m_data == nullptr || minLength > m_capacity) {
+        std::size_t capacity = minLength > m_length ? minLength : m_length;
+        char* p = allocateChars(capacity);
+        if (m_length != 0) std::memcpy(p, m_data, m_length);
+        p[m_length] = '\0';
+        ::operator delete(m_data);
+        m_data = p;
+        m_capacity = capacity;
+    }
+    return m_data;
+}
+
+void CString::ReleaseBuffer(long newLength) noexcept {
+    if (m_data == nullptr) {
+        m_length = 0;
+        return;
+    }
+    std::size_t length = newLength < 0 ? std::strlen(m_data) : static_cast<std::size_t>(newLength);
+    if (length > m_capacity) length = m_capacity;
+    m_data[length] = '\0';
+    m_length = length;
+}
+
+void CString::Empty() noexcept {
+    ::operator delete(m_data);
+    m_data = nullptr;
+    m_length = 0;
+    m_capacity = 0;
+}
+
+void CString::swap(CString& other) noexcept {
+    std::swap(m_data, other.m_data);
+    std::swap(m_length, other.m_length);
+    std::swap(m_capacity, other.m_capacity);
+}
+
+int CString::CompareNoCase(const char* other) const noexcept {
+    const char* a = c_str();
+    const char* b = other != nullptr ? other : "";
+    for (;; ++a, ++b) {
+        const auto ca = static_cast<unsigned char>(asciiLower(*a));
+        const auto cb = static_cast<unsigned char>(asciiLower(*b));
+        if (ca != cb || ca == 0) return static_cast<int>(ca) - static_cast<int>(cb);
+    }
+}
+
+bool operator==(const CString& a, const char* b) noexcept {
+    return std::strcmp(a.c_str(), b != nullptr ? b : "") == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+// The module's reader of one recognised GeoSPOT image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analyzer/HeaderRecord.h"
+#include "host/FileReader.h"
+#include "platform/CString.h"
+
+class HostFile;
+
+namespace geospot {
+
+class HeaderText;
+
+class GeoSpotReader final : public FileReader {
+public:
+    GeoSpotReader(HostFile* file, const CString& headerPath, const HeaderRecord& record);
+    ~GeoSpotReader() override;
+    GeoSpotReader(const GeoSpotReader&) = delete;
+    GeoSpotReader& operator=(const GeoSpotReader&) = delete;
+
+    int open(int mode) override;
+    int relayA(int request, void* data) override;
+    int relayB() override;
+    int relayC() override;
+    int readRow(int row, void* buffer) override;
+    int getTag(int tag, void* value) override;
+
+    // Fills record.palette from the ".clr" or ".pal" file beside the pixel
+    // file, or with the grey ramp. False on memory exhaustion.
+    bool loadPalette();
+
+    const HeaderRecord& currentRecord() const noexcept { return record; }
+    const CString& currentHeaderPath() const noexcept { return headerPath; }
+
+private:
+    bool prepareBands(const HeaderText& header);
+    bool prepareSingleBand();
+    void deriveResolution(const HeaderText& header);
+    void freeBandBuffers() noexcept;
+
+    HostFile* file;
+    CString headerPath;
+    HeaderRecord record;
+    std::uint8_t* bandBuffer[3] = {nullptr, nullptr, nullptr};
+    std::uint8_t* bandTarget[3] = {nullptr, nullptr, nullptr};
+
+    // Row geometry settled by the last successful open.
+    enum class Layout { none, singleBand, threeBands };
+    Layout layout = Layout::none;
+    int rowStoreBytes = 0;  // single band: bytes stored in the host's row
+    int rowPassBytes = 0;   // single band: bytes of the stored row passed over
+};
+
+} // namespace geospot

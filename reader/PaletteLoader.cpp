@@ -1,0 +1,42 @@
+// The colour map of a single-band image: the ".clr" file beside the pixel
+// file, else the ".pal" file, else the grey ramp.
+#include <new>
+
+#include "header/HeaderText.h"
+#include "header/SiblingPath.h"
+#include "host/HostFile.h"
+#include "platform/Exceptions.h"
+#include "reader/GeoSpotReader.h"
+#include "reader/PaletteText.h"
+
+namespace geospot {
+
+namespace {
+
+// Opens the palette file with the given extension beside the pixel file.
+TextLoad loadSibling(HostFile* file, const char* extension, HeaderText& text) {
+    CString name;
+    if (!siblingPath(file->path(), extension, name)) return TextLoad::notOpened;
+    return text.load(name);
+}
+
+} // namespace
+
+bool GeoSpotReader::loadPalette() {
+    record.paletteCount = kPaletteSize;
+    fillGreyRamp(record.palette);
+    try {
+        HeaderText text;
+        TextLoad loaded = loadSibling(file, ".clr", text);
+        if (loaded == TextLoad::notOpened) loaded = loadSibling(file, ".pal", text);
+        if (loaded != TextLoad::loaded) return true;
+        if (!parsePaletteText(text.text(), text.length(), record.palette)) fillGreyRamp(record.palette);
+        return true;
+    } catch (const CMemoryException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace geospot

@@ -1,0 +1,134 @@
+// Opening a reader: the host file opens itself, then the header is read again
+// for band order and ground resolution, and the palette or band buffers are
+// prepared.
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "header/HeaderText.h"
+#include "header/KeywordScanner.h"
+#include "header/ValueScan.h"
+#include "host/HostFile.h"
+#include "platform/Exceptions.h"
+#include "reader/GeoSpotReader.h"
+
+namespace geospot {
+
+namespace {
+
+constexpr double kInchesPerFoot = 0.08333333333333333;
+constexpr double kCentimetresPerMetre = 0.01;
+
+// One axis: 1/DIM pixels per unit, scaled to inch or centimetre where the
+// unit is known; without DIM, one image per unit and no absolute unit. A DIM
+// that does not convert counts as absent.
+void resolveAxis(const char* keyword, const HeaderText& header, const CString& mapUnits, std::int32_t pixels,
+                 double& resolution, std::int32_t& unit) {
+    const char* valueText = findKeywordValue(keyword, header.text(), header.length());
+    double dim = 0.0;
+    if (valueText == nullptr || !scanReal(valueText, &dim)) {
+        resolution = 1.0 / static_cast<double>(static_cast<std::uint32_t>(pixels));
+        unit = 1;
+        return;
+    }
+    resolution = 1.0 / dim;
+    if (mapUnits.CompareNoCase("inches") == 0) {
+        unit = 2;
+    } else if (mapUnits.CompareNoCase("feet") == 0) {
+        resolution = resolution * kInchesPerFoot;
+        unit = 2;
+    } else if (mapUnits.CompareNoCase("meters") == 0) {
+        resolution = resolution * kCentimetresPerMetre;
+        unit = 3;
+    }
+}
+
+bool representable(std::uint64_t bytes) {
+    return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::size_t>::max()) &&
+           bytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+}
+
+} // namespace
+
+int GeoSpotReader::open(int mode) {
+    // Rows are delivered only after an open that succeeded in full.
+    layout = Layout::none;
+    if (file->open(mode) == 0) return 0;  // the host's exceptions reach the host
+    try {
+        HeaderText header;
+        if (header.load(headerPath) != TextLoad::loaded) return 0;
+
+        if (record.nbands == 3) {
+            if (!prepareBands(header)) return 0;
+        } else {
+            if (!loadPalette()) return 0;
+            if (record.nbands == 1 && !prepareSingleBand()) return 0;
+        }
+
+        CString mapUnits;
+        findKeywordString("MAPUNITS", header.text(), header.length(), &mapUnits);
+        record.resolutionUnit = 1;
+        resolveAxis("XDIM", header, mapUnits, record.ncols, record.xResolution, record.resolutionUnit);
+        resolveAxis("YDIM", header, mapUnits, record.nrows, record.yResolution, record.resolutionUnit);
+    } catch (const CFileException&) {
+        return 0;
+    } catch (const CMemoryException&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (record.nbands == 3) layout = Layout::threeBands;
+    else if (record.nbands == 1) layout = Layout::singleBand;
+    return 1;
+}
+
+bool GeoSpotReader::prepareBands(const HeaderText& header) {
+    freeBandBuffers();
+    const HeaderRecord& r = record;
+    if (r.ncols < 0 || r.nbits < 0 || r.bandRowBytes < 0 || r.recordSkipBytes < 0 || r.skipBytes < 0) return false;
+
+    // Room for a band row as read and for the ncols bytes the interleave takes.
+    std::uint64_t bytes = static_cast<std::uint64_t>(r.nbits) * static_cast<std::uint64_t>(r.ncols) / 8;
+    if (bytes < static_cast<std::uint64_t>(r.bandRowBytes)) bytes = static_cast<std::uint64_t>(r.bandRowBytes);
+    if (bytes < static_cast<std::uint64_t>(r.ncols)) bytes = static_cast<std::uint64_t>(r.ncols);
+    if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols))) return false;
+    const auto size = static_cast<std::size_t>(bytes);
+    for (auto*& buffer : bandBuffer) {
+        buffer = new std::uint8_t[size == 0 ? 1 : size];
+    }
+
+    record.bandRgb = 123;  // file order red, green, blue unless the header says otherwise
+    findKeywordLong("BAND_RGB", header.text(), header.length(), &record.bandRgb);
+    switch (record.bandRgb) {
+    case 1:
+    case 123:
+        bandTarget[0] = bandBuffer[0];
+        bandTarget[1] = bandBuffer[1];
+        bandTarget[2] = bandBuffer[2];
+        break;
+    case 3:
+    case 321:
+        bandTarget[0] = bandBuffer[2];
+        bandTarget[1] = bandBuffer[1];
+        bandTarget[2] = bandBuffer[0];
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool GeoSpotReader::prepareSingleBand() {
+    const HeaderRecord& r = record;
+    if (r.ncols < 0 || r.nbits < 0 || r.totalRowBytes < 0 || r.recordSkipBytes < 0 || r.skipBytes < 0) return false;
+    // The host's row is what the tags describe; a longer stored row is passed over.
+    const std::uint64_t hostRow =
+        (static_cast<std::uint64_t>(r.ncols) * static_cast<std::uint64_t>(r.nbits) + 7) / 8;
+    if (!representable(hostRow)) return false;
+    const auto total = static_cast<std::uint64_t>(r.totalRowBytes);
+    rowStoreBytes = static_cast<int>(total < hostRow ? total : hostRow);
+    rowPassBytes = static_cast<int>(total - static_cast<std::uint64_t>(rowStoreBytes));
+    return true;
+}
+
+} // namespace geospot

@@ -1,0 +1,36 @@
+// Rows in sequence from the host file: single-band rows as stored, three-band
+// rows, stored band after band, interleaved into pixel order.
+#include <cstdint>
+
+#include "host/HostFile.h"
+#include "reader/GeoSpotReader.h"
+#include "reader/Interleave.h"
+
+namespace geospot {
+
+namespace {
+constexpr int kFromStart = 0;
+constexpr int kFromCurrent = 1;
+} // namespace
+
+int GeoSpotReader::readRow(int row, void* buffer) {
+    if (layout == Layout::none) return 0;
+    if (row == 0) file->seek(record.skipBytes, kFromStart);
+
+    if (layout == Layout::singleBand) {
+        if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, kFromCurrent);
+        if (file->read(buffer, rowStoreBytes) != rowStoreBytes) return 0;
+        if (rowPassBytes != 0) file->seek(rowPassBytes, kFromCurrent);
+        return 1;
+    }
+
+    for (std::uint8_t* target : bandTarget) {
+        if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, kFromCurrent);
+        if (file->read(target, record.bandRowBytes) != record.bandRowBytes) return 0;
+    }
+    interleaveBands(bandBuffer[0], bandBuffer[1], bandBuffer[2], static_cast<std::uint8_t*>(buffer),
+                    static_cast<std::size_t>(static_cast<std::uint32_t>(record.ncols)));
+    return 1;
+}
+
+} // namespace geospot
