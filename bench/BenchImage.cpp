@@ -1,0 +1,31 @@
+#include "BenchImage.h"
+
+#include <stdexcept>
+
+#include "BenchFiles.h"
+
+namespace bench {
+
+std::unique_ptr<BenchImage> openBenchImage(int columns, int bands) {
+    auto image = std::make_unique<BenchImage>();
+    image->columns = columns;
+    image->bands = bands;
+    image->rowBytes = static_cast<std::size_t>(columns) * static_cast<std::size_t>(bands);
+    image->rows = static_cast<int>(kImageBytes / image->rowBytes);
+    if (image->rows < 4) image->rows = 4;
+    image->pixels = patternBytes(image->rowBytes * static_cast<std::size_t>(image->rows));
+
+    const std::string base = "image-" + std::to_string(columns) + "x" + std::to_string(bands);
+    writeBenchFile(base + ".hdr", "NCOLS " + std::to_string(columns) + "\nNROWS " + std::to_string(image->rows) +
+                                      "\nNBITS 8\nNBANDS " + std::to_string(bands) + "\nBAND_RGB 123\n");
+    image->file = std::make_unique<MemoryHostFile>(benchFolder() + "/" + base + ".bil", image->pixels.data(),
+                                                   image->pixels.size());
+    image->analyzer = std::make_unique<geospot::GeoSpotAnalyzer>();
+    if (image->analyzer->identify(image->file.get(), nullptr) != 2)
+        throw std::runtime_error("benchmark image not recognised: " + base);
+    image->reader.reset(image->analyzer->createReader(image->file.get()));
+    if (image->reader->open(0) != 1) throw std::runtime_error("benchmark image does not open: " + base);
+    return image;
+}
+
+} // namespace bench
