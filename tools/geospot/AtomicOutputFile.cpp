@@ -1,0 +1,71 @@
+#include "AtomicOutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace geospot_tool {
+
+namespace {
+
+// The permissions a plainly created file gets; mkstemp's are owner-only.
+mode_t creationMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+} // namespace
+
+AtomicOutputFile::AtomicOutputFile(std::string target) : targetPath(std::move(target)) {
+    const auto slash = targetPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+    std::string pattern = dir + "." + name + ".XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    fd = ::mkstemp(buf.data());
+    if (fd < 0) fail("could not be written", errno);
+    tempPath = buf.data();
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    file = ::fdopen(fd, "w+b");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        fd = -1;
+        ::unlink(tempPath.c_str());
+        fail("could not be written", error);
+    }
+}
+
+AtomicOutputFile::~AtomicOutputFile() {
+    if (file != nullptr) std::fclose(file);
+    if (!committed && !tempPath.empty()) ::unlink(tempPath.c_str());
+}
+
+void AtomicOutputFile::commit() {
+    if (std::fflush(file) != 0 || std::ferror(file)) fail("could not be written", errno);
+    if (::fchmod(fd, creationMode()) != 0) fail("could not be written", errno);
+    if (::fsync(fd) != 0) fail("could not be written", errno);
+    const int closed = std::fclose(file);
+    file = nullptr;
+    if (closed != 0) fail("could not be written", errno);
+    struct stat st {};
+    if (::stat(targetPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("could not be written", EISDIR);
+    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) fail("could not be put in place", errno);
+    committed = true;
+}
+
+void AtomicOutputFile::fail(const std::string& what, int error) const {
+    throw WriteError("output " + targetPath + " " + what + ": " + std::strerror(error != 0 ? error : EIO));
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,41 @@
+// An output file that appears only when complete: written to a temporary
+// file beside the target and renamed over it on commit. Until then an
+// existing target is left as it was; without a commit the temporary file is
+// removed.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace geospot_tool {
+
+// An output that could not be written; the message names the file and the cause.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class AtomicOutputFile {
+public:
+    explicit AtomicOutputFile(std::string target);  // throws WriteError
+    ~AtomicOutputFile();
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+    std::FILE* stream() { return file; }
+    int descriptor() const { return fd; }
+    const std::string& target() const { return targetPath; }
+    // Flushes, syncs and renames into place; throws WriteError.
+    void commit();
+
+private:
+    [[noreturn]] void fail(const std::string& what, int error) const;
+
+    std::string targetPath;
+    std::string tempPath;
+    int fd = -1;
+    std::FILE* file = nullptr;
+    bool committed = false;
+};
+
+} // namespace geospot_tool

@@ -1,0 +1,43 @@
+// geospot checksum: a hash of the pixel bytes the module delivers.
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "GeoSpotImage.h"
+#include "JobRunner.h"
+#include "RowHash.h"
+
+namespace geospot_tool {
+
+namespace {
+constexpr std::int32_t kProgressEvery = 256;  // rows between progress updates
+} // namespace
+
+int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& console) {
+    const bool ok = runJobs(o.files.size(), o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
+        const std::string& file = o.files[i];
+        JobOutcome outcome;
+        try {
+            GeoSpotImage image(module, file);
+            const std::int32_t rows = image.info().height;
+            const std::size_t bytes = image.rowBytes();
+            std::vector<std::uint8_t> row(bytes == 0 ? 1 : bytes);  // one buffer for every row
+            RowHash hash;
+            for (std::int32_t y = 0; y < rows; ++y) {
+                image.readRow(y, row.data());
+                hash.update(row.data(), bytes);
+                if (y % kProgressEvery == 0) {
+                    progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));
+                }
+            }
+            outcome.out = RowHash::hex(hash.digest()) + "  " + file + "\n";
+        } catch (const ImageError& e) {
+            outcome.ok = false;
+            outcome.err = fileError(file, e.what());
+        }
+        return outcome;
+    });
+    return ok ? kExitOk : kExitFailed;
+}
+
+} // namespace geospot_tool

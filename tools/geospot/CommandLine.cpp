@@ -1,0 +1,192 @@
+#include "CommandLine.h"
+
+#include <cstdlib>
+
+namespace geospot_tool {
+
+namespace {
+
+const char* const kCommands[] = {"module", "info", "convert", "checksum"};
+
+bool isCommand(const std::string& name) {
+    for (const char* c : kCommands) {
+        if (name == c) return true;
+    }
+    return false;
+}
+
+unsigned parseJobs(const std::string& text, const std::string& command) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 1024) {
+        throw UsageError("-j needs a number of jobs from 1 to 1024, not '" + text + "'", command);
+    }
+    return static_cast<unsigned>(n);
+}
+
+} // namespace
+
+Options parseCommandLine(int argc, const char* const* argv) {
+    Options o;
+    bool optionsEnded = false;
+    std::vector<std::string> commandOnly;  // options that belong to one command, for the check below
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (o.command.empty() && !optionsEnded) {
+                if (arg == "help") {
+                    o.help = true;
+                    if (i + 1 < argc) o.command = argv[++i];
+                    if (!o.command.empty() && !isCommand(o.command))
+                        throw UsageError("there is no command '" + o.command + "'", "");
+                    return o;
+                }
+                if (!isCommand(arg)) throw UsageError("there is no command '" + arg + "'", "");
+                o.command = arg;
+            } else {
+                o.files.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // --name=value and -jN forms as well as separate values.
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                hasValue = true;
+            }
+        } else if (arg.size() > 2 && (arg[1] == 'j' || arg[1] == 'o' || arg[1] == 'f')) {
+            name = arg.substr(0, 2);
+            value = arg.substr(2);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> std::string {
+            if (hasValue) return value;
+            if (i + 1 >= argc) throw UsageError(name + " needs a value", o.command);
+            return argv[++i];
+        };
+
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "--module") {
+            o.modulePath = takeValue();
+            if (o.modulePath.empty()) throw UsageError("--module needs a path", o.command);
+        } else if (name == "-j" || name == "--jobs") {
+            o.jobs = parseJobs(takeValue(), o.command);
+        } else if (name == "--json") {
+            o.json = true;
+            commandOnly.push_back("--json");
+        } else if (name == "-o" || name == "--output") {
+            o.output = takeValue();
+            if (o.output.empty()) throw UsageError(name + " needs a file name", o.command);
+            commandOnly.push_back(name);
+        } else if (name == "--out-dir") {
+            o.outDir = takeValue();
+            if (o.outDir.empty()) throw UsageError("--out-dir needs a folder", o.command);
+            commandOnly.push_back(name);
+        } else if (name == "--format" || name == "-f") {
+            const std::string f = takeValue();
+            if (!parseFormat(f, o.format)) throw UsageError("--format is png, tiff or ppm, not '" + f + "'", o.command);
+            o.formatGiven = true;
+            commandOnly.push_back(name);
+        } else {
+            throw UsageError("unknown option " + arg, o.command);
+        }
+    }
+
+    if (o.help || o.version) return o;
+    if (o.command.empty()) throw UsageError("name a command: module, info, convert or checksum", "");
+    for (const std::string& opt : commandOnly) {
+        const bool fits = (opt == "--json" && o.command == "info") ||
+                          (opt != "--json" && o.command == "convert");
+        if (!fits) throw UsageError("option " + opt + " does not belong to '" + o.command + "'", o.command);
+    }
+    if (o.command == "module") {
+        if (!o.files.empty()) throw UsageError("'module' takes no files", o.command);
+        return o;
+    }
+    if (o.files.empty()) throw UsageError("name at least one pixel file", o.command);
+    if (o.command == "convert") {
+        if (o.output.empty() == o.outDir.empty())
+            throw UsageError("name the output with either -o FILE or --out-dir DIR", o.command);
+        if (!o.output.empty() && o.files.size() > 1)
+            throw UsageError("-o names one output; for several files use --out-dir DIR", o.command);
+        if (!o.output.empty() && !o.formatGiven && !formatOfFileName(o.output, o.format))
+            throw UsageError("cannot tell the format from '" + o.output + "'; add --format png|tiff|ppm", o.command);
+    }
+    return o;
+}
+
+const char* helpText(const std::string& command) {
+    if (command == "module") {
+        return "usage: geospot module [--module PATH]\n"
+               "\n"
+               "Loads the reader module and prints what it says of itself: the service and role it\n"
+               "identifies with, its format name, vendor, description, file extensions and copyright.\n";
+    }
+    if (command == "info") {
+        return "usage: geospot info [--json] [-j N] [--module PATH] FILE...\n"
+               "\n"
+               "For each pixel file: whether the module recognises it as a GeoSPOT image, and its\n"
+               "width, height, bits per sample, samples per pixel, photometric interpretation,\n"
+               "resolutions with their unit, and colour map.\n"
+               "\n"
+               "  --json      one JSON object per file, one per line\n"
+               "  -j N        read N files at a time (default: one per core)\n"
+               "\n"
+               "Name the pixel file (for example scene.bil), not its .hdr header.\n";
+    }
+    if (command == "convert") {
+        return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm] [-j N]\n"
+               "\n"
+               "Reads every row through the module and writes PNG, TIFF or PPM/PGM. Palette images\n"
+               "keep their colour map (PNG palette, TIFF ColorMap; PPM gets the colours); three-band\n"
+               "images become RGB; 16-bit images become 16-bit grey. The resolution goes into the TIFF\n"
+               "resolution tags and, where its unit is inch or centimetre, the PNG pixel density.\n"
+               "\n"
+               "  -o OUT          the output file (one input only); its extension gives the format\n"
+               "  --out-dir DIR   write DIR/NAME.png (.tif, .ppm or .pgm) for each input NAME.bil\n"
+               "  --format F      png (default), tiff or ppm\n"
+               "  -j N            convert N files at a time (default: one per core)\n"
+               "\n"
+               "Each output is written to a temporary file beside it and renamed into place when\n"
+               "complete: a failed conversion leaves no partial file and an existing output as it was.\n";
+    }
+    if (command == "checksum") {
+        return "usage: geospot checksum [-j N] [--module PATH] FILE...\n"
+               "\n"
+               "Prints, for each file, the XXH64 hash of the pixel bytes the module delivers, row\n"
+               "after row, as HASH  FILE. Equal hashes mean equal pixels, however the files lay\n"
+               "them out (band order, prefixes, padding).\n"
+               "\n"
+               "  -j N        read N files at a time (default: one per core)\n";
+    }
+    return "usage: geospot [--module PATH] COMMAND [OPTIONS] FILE...\n"
+           "\n"
+           "Inspects and converts GeoSPOT images through the GeoSPOT reader module.\n"
+           "\n"
+           "commands:\n"
+           "  module      what the module says of itself\n"
+           "  info        recognition and attributes of each file (--json for JSON)\n"
+           "  convert     write PNG, TIFF or PPM/PGM files\n"
+           "  checksum    a hash of the delivered pixels of each file\n"
+           "\n"
+           "options for every command:\n"
+           "  --module PATH   the reader module to load (default: geospot-reader.so beside this\n"
+           "                  program, else ../lib/geospot/geospot-reader.so)\n"
+           "  -j N            files processed at a time (default: one per core)\n"
+           "  -h, --help      help; 'geospot COMMAND --help' for a command\n"
+           "\n"
+           "exit status: 0 all went well, 1 a file failed, 2 the command line was wrong.\n";
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,29 @@
+// The terminal shared by parallel jobs: results on standard output, errors on
+// standard error, whole lines at a time, and a status line kept below them
+// when standard error is a terminal.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace geospot_tool {
+
+class Console {
+public:
+    Console();
+    bool interactive() const { return terminal; }
+    void result(const std::string& text);  // text ends with a line feed
+    void error(const std::string& text);
+    // Replaces the status line; an empty text removes it.
+    void status(const std::string& text);
+    int columns() const;
+
+private:
+    void clearStatusLocked();
+    std::mutex lock;
+    bool terminal;
+    bool statusShown = false;
+    std::string lastStatus;
+};
+
+} // namespace geospot_tool

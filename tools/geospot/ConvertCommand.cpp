@@ -1,0 +1,84 @@
+// geospot convert: every row through the module into PNG, TIFF or PPM/PGM.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AtomicOutputFile.h"
+#include "Commands.h"
+#include "GeoSpotImage.h"
+#include "ImageWriter.h"
+#include "JobRunner.h"
+
+namespace geospot_tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kProgressEvery = 64;  // rows between progress updates
+
+// DIR/NAME without extension for each input; two inputs must not share one.
+std::vector<std::string> outputStems(const Options& o) {
+    std::vector<std::string> stems;
+    std::map<std::string, std::string> seen;
+    for (const std::string& file : o.files) {
+        std::string stem = (fs::path(o.outDir) / fs::path(file).stem()).string();
+        auto [it, fresh] = seen.emplace(stem, file);
+        if (!fresh) {
+            throw UsageError(it->second + " and " + file + " would both be written to " + stem + ".*", "convert");
+        }
+        stems.push_back(stem);
+    }
+    return stems;
+}
+
+JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::string& file,
+                      const std::string& stem, ProgressSlot& progress) {
+    JobOutcome outcome;
+    try {
+        GeoSpotImage image(module, file);
+        const ImageInfo& info = image.info();
+        const PixelModel model = pixelModelOf(info);
+        const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
+
+        AtomicOutputFile out(target);
+        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model);
+        std::vector<std::uint8_t> row(image.rowBytes() == 0 ? 1 : image.rowBytes());
+        for (std::int32_t y = 0; y < info.height; ++y) {
+            image.readRow(y, row.data());
+            writer->writeRow(row.data());
+            if (y % kProgressEvery == 0) {
+                progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(info.height));
+            }
+        }
+        writer->finish();
+        writer.reset();
+        out.commit();
+        outcome.out = file + " -> " + target + "\n";
+    } catch (const ImageError& e) {
+        outcome.ok = false;
+        outcome.err = fileError(file, e.what());
+    } catch (const WriteError& e) {
+        outcome.ok = false;
+        outcome.err = fileError(file, e.what());
+    }
+    return outcome;
+}
+
+} // namespace
+
+int runConvertCommand(const Options& o, const ModuleLibrary& module, Console& console) {
+    std::vector<std::string> stems(o.files.size());
+    if (!o.outDir.empty()) {
+        stems = outputStems(o);
+        std::error_code ignored;  // a folder that cannot be made fails each file, naming the cause
+        fs::create_directories(o.outDir, ignored);
+    }
+    const bool ok = runJobs(o.files.size(), o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
+        return convertOne(o, module, o.files[i], stems[i], progress);
+    });
+    return ok ? kExitOk : kExitFailed;
+}
+
+} // namespace geospot_tool

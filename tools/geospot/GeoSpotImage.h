@@ -1,0 +1,48 @@
+// One GeoSPOT image read through the module: the host file, the analyzer
+// that recognised it and the reader that delivers its rows. Each image has
+// objects of its own, so that images can be read on several threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "ImageInfo.h"
+#include "ModuleLibrary.h"
+#include "PosixHostFile.h"
+
+namespace geospot_tool {
+
+// A failure of one file; the message says what went wrong, without the file name.
+struct ImageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class GeoSpotImage {
+public:
+    // Recognises and opens the pixel file at path; throws ImageError.
+    GeoSpotImage(const ModuleLibrary& module, const std::string& path);
+    ~GeoSpotImage();
+    GeoSpotImage(const GeoSpotImage&) = delete;
+    GeoSpotImage& operator=(const GeoSpotImage&) = delete;
+
+    const ImageInfo& info() const { return imageInfo; }
+    std::size_t rowBytes() const { return rowSize; }
+    // Delivers the next row, row 0 first, into rowBytes() bytes; throws ImageError.
+    void readRow(std::int32_t row, std::uint8_t* buffer);
+
+private:
+    void queryTags();
+
+    PosixHostFile file;  // outlives the reader made on it
+    std::unique_ptr<FileAnalyzer> analyzer;
+    std::unique_ptr<FileReader> reader;
+    ImageInfo imageInfo;
+    std::size_t rowSize = 0;
+};
+
+// The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.
+std::string pixelFileHint(const std::string& path);
+
+} // namespace geospot_tool

@@ -1,0 +1,26 @@
+#include "ImageWriter.h"
+
+#include <cmath>
+
+namespace geospot_tool {
+
+std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,
+                                        const PixelModel& model) {
+    switch (format) {
+    case OutputFormat::png: return makePngWriter(out, info, model);
+    case OutputFormat::tiff: return makeTiffWriter(out, info, model);
+    case OutputFormat::ppm: return makePnmWriter(out, info, model);
+    }
+    return nullptr;
+}
+
+std::uint32_t pixelsPerMetre(float resolution, std::int32_t unit) {
+    double perMetre = 0.0;
+    if (unit == 2) perMetre = static_cast<double>(resolution) / 0.0254;
+    else if (unit == 3) perMetre = static_cast<double>(resolution) * 100.0;
+    else return 0;
+    if (!std::isfinite(perMetre) || perMetre < 0.5 || perMetre > 2147483647.0) return 0;
+    return static_cast<std::uint32_t>(std::lround(perMetre));
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,39 @@
+// Writers of converted images: rows in, one output file out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "AtomicOutputFile.h"
+#include "ImageInfo.h"
+#include "PixelModel.h"
+
+namespace geospot_tool {
+
+class ImageWriter {
+public:
+    virtual ~ImageWriter() = default;
+    // One row as the module delivers it, rows in order from the top.
+    virtual void writeRow(const std::uint8_t* row) = 0;
+    // After the last row; the output is complete once this returns.
+    virtual void finish() = 0;
+
+protected:
+    ImageWriter() = default;
+    ImageWriter(const ImageWriter&) = default;
+    ImageWriter& operator=(const ImageWriter&) = default;
+};
+
+// Each throws WriteError when the output cannot be written.
+std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model);
+std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model);
+std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model);
+
+std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,
+                                        const PixelModel& model);
+
+// Pixels per metre for a resolution in pixels per inch or per centimetre;
+// 0 when the unit is not absolute or the density does not fit PNG's field.
+std::uint32_t pixelsPerMetre(float resolution, std::int32_t unit);
+
+} // namespace geospot_tool

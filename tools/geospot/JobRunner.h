@@ -1,0 +1,28 @@
+// Runs one job per file on several threads and prints each file's outcome
+// in the order the files were named, as soon as all before it are done.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "Console.h"
+#include "ProgressBar.h"
+
+namespace geospot_tool {
+
+struct JobOutcome {
+    std::string out;  // for standard output
+    std::string err;  // for standard error
+    bool ok = true;
+};
+
+using Job = std::function<JobOutcome(std::size_t index, ProgressSlot& progress)>;
+
+// True when every job succeeded. A job must not throw; one that does fails.
+bool runJobs(std::size_t count, unsigned threads, Console& console, const Job& job);
+
+// The number of threads when none is asked for: one per core.
+unsigned defaultJobs();
+
+} // namespace geospot_tool

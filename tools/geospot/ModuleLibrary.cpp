@@ -1,0 +1,90 @@
+#include "ModuleLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace geospot_tool {
+
+namespace {
+
+constexpr char kModuleFile[] = "geospot-reader.so";
+constexpr char kRoleName[] = "Rastrel Image File Reader";
+#ifndef GEOSPOT_INSTALLED_MODULE_DIR
+#define GEOSPOT_INSTALLED_MODULE_DIR "../lib/geospot"
+#endif
+
+std::string executableDir() {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return ".";
+    std::string exe(buf.data(), static_cast<std::size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// The build puts the module beside the program; an install puts it under
+// the library folder next to the program's bin folder.
+std::vector<std::string> candidates() {
+    const std::string dir = executableDir();
+    std::vector<std::string> list = {dir + "/" + kModuleFile,
+                                     dir + "/" + GEOSPOT_INSTALLED_MODULE_DIR + "/" + kModuleFile};
+    const std::string fallback = dir + "/../lib/geospot/" + kModuleFile;
+    if (fallback != list[1]) list.push_back(fallback);
+    return list;
+}
+
+} // namespace
+
+std::string ModuleLibrary::defaultCandidates() {
+    std::string text;
+    for (const auto& c : candidates()) text += (text.empty() ? "" : ", ") + c;
+    return text;
+}
+
+ModuleLibrary::ModuleLibrary(const std::string& path) {
+    if (path.empty()) {
+        for (const auto& candidate : candidates()) {
+            if (::access(candidate.c_str(), F_OK) == 0) {
+                loadedPath = candidate;
+                break;
+            }
+        }
+        if (loadedPath.empty()) {
+            throw ModuleError("cannot find the reader module " + std::string(kModuleFile) + " (looked for " +
+                              defaultCandidates() + "); name it with --module PATH");
+        }
+    } else {
+        // A bare name would make dlopen search the library path instead of the file named.
+        loadedPath = path.find('/') == std::string::npos ? "./" + path : path;
+    }
+
+    handle = ::dlopen(loadedPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = ::dlerror();
+        throw ModuleError("cannot load the reader module " + loadedPath + ": " + (why ? why : "unknown error"));
+    }
+    identifyFn = reinterpret_cast<ModuleIdentifyFn>(::dlsym(handle, kModuleIdentifySymbol));
+    newAnalyzerFn = reinterpret_cast<NewRastrelFileAnalyzerFn>(::dlsym(handle, kNewRastrelFileAnalyzerSymbol));
+    const char* missing = identifyFn == nullptr ? kModuleIdentifySymbol
+                          : newAnalyzerFn == nullptr ? kNewRastrelFileAnalyzerSymbol
+                                                     : nullptr;
+    if (missing != nullptr) {
+        ::dlclose(handle);
+        throw ModuleError("the module " + loadedPath + " lacks the export " + missing);
+    }
+    const char* role = identifyFn(1);
+    if (role == nullptr || std::strcmp(role, kRoleName) != 0) {
+        ::dlclose(handle);
+        throw ModuleError("the module " + loadedPath + " is not an image file reader (it says \"" +
+                          (role ? role : "") + "\")");
+    }
+}
+
+ModuleLibrary::~ModuleLibrary() {
+    if (handle != nullptr) ::dlclose(handle);
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,59 @@
+#include "PixelModel.h"
+
+#include "GeoSpotImage.h"
+
+namespace geospot_tool {
+
+PixelModel pixelModelOf(const ImageInfo& info) {
+    if (info.width < 1 || info.height < 1) throw ImageError("has no pixels to convert");
+    const int bits = info.bitsPerSample;
+    if (info.threeBands()) {
+        if (bits != 8) {
+            throw ImageError("NBITS " + std::to_string(bits) +
+                             " cannot be converted: three-band images are read 8 bits per sample, so only NBITS 8 "
+                             "converts faithfully");
+        }
+        return PixelModel{ColourModel::rgb, 8, 0};
+    }
+    if (bits == 16) return PixelModel{ColourModel::grey, 16, 0};
+    if (bits == 8 && info.greyRampMap()) return PixelModel{ColourModel::grey, 8, 0};
+    if (bits == 1 || bits == 2 || bits == 4 || bits == 8) return PixelModel{ColourModel::palette, bits, 1 << bits};
+    throw ImageError("NBITS " + std::to_string(bits) +
+                     " cannot be converted: single-band images of 1, 2, 4, 8 or 16 bits can be");
+}
+
+const char* formatName(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::png: return "png";
+    case OutputFormat::tiff: return "tiff";
+    case OutputFormat::ppm: return "ppm";
+    }
+    return "";
+}
+
+const char* formatExtension(OutputFormat format, const PixelModel& model) {
+    switch (format) {
+    case OutputFormat::png: return ".png";
+    case OutputFormat::tiff: return ".tif";
+    case OutputFormat::ppm: return model.colour == ColourModel::grey ? ".pgm" : ".ppm";
+    }
+    return "";
+}
+
+bool parseFormat(const std::string& text, OutputFormat& format) {
+    if (text == "png") format = OutputFormat::png;
+    else if (text == "tiff" || text == "tif") format = OutputFormat::tiff;
+    else if (text == "ppm" || text == "pgm" || text == "pnm") format = OutputFormat::ppm;
+    else return false;
+    return true;
+}
+
+bool formatOfFileName(const std::string& name, OutputFormat& format) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return parseFormat(ext, format);
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,34 @@
+// How an image's delivered rows become pixels of an output file: RGB, grey
+// or palette, at which depth. All writers follow the same model.
+#pragma once
+
+#include <string>
+
+#include "ImageInfo.h"
+
+namespace geospot_tool {
+
+enum class OutputFormat { png, tiff, ppm };
+
+enum class ColourModel { rgb, grey, palette };
+
+struct PixelModel {
+    ColourModel colour = ColourModel::grey;
+    int bitDepth = 8;     // per sample: 8 for RGB; 8 or 16 for grey; 1, 2, 4 or 8 for palette
+    int paletteSize = 0;  // entries of the colour map that the samples can index
+};
+
+// Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
+// index the samples (16 bits); a palette of 2^NBITS entries for 1, 2, 4 and 8
+// bits. Throws ImageError for what the model cannot hold.
+PixelModel pixelModelOf(const ImageInfo& info);
+
+const char* formatName(OutputFormat format);
+// The file name extension for an image of this model in this format.
+const char* formatExtension(OutputFormat format, const PixelModel& model);
+// False when the text names no format.
+bool parseFormat(const std::string& text, OutputFormat& format);
+// The format a file name's extension stands for; false when it stands for none.
+bool formatOfFileName(const std::string& name, OutputFormat& format);
+
+} // namespace geospot_tool

@@ -1,0 +1,83 @@
+// Netpbm: P6 for RGB and for palette images, whose colour map is applied;
+// P5 for grey, with maxval 65535 and big-endian samples for 16 bits.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ImageWriter.h"
+
+namespace geospot_tool {
+
+namespace {
+
+class PnmWriter final : public ImageWriter {
+public:
+    PnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& pixels)
+        : target(out.target()), stream(out.stream()), model(pixels), colourMap(info.colourMap),
+          width(static_cast<std::size_t>(info.width)) {
+        const bool grey = model.colour == ColourModel::grey;
+        const std::string header = std::string(grey ? "P5\n" : "P6\n") + std::to_string(info.width) + " " +
+                                   std::to_string(info.height) + "\n" + (model.bitDepth == 16 ? "65535" : "255") + "\n";
+        put(header.data(), header.size());
+        const std::size_t bytes = model.colour == ColourModel::grey ? info.rowBytes() : 3 * width;
+        converted.resize(bytes);
+    }
+
+    void writeRow(const std::uint8_t* row) override {
+        switch (model.colour) {
+        case ColourModel::rgb: put(row, converted.size()); return;
+        case ColourModel::grey:
+            if (model.bitDepth != 16) {
+                put(row, converted.size());
+                return;
+            }
+            for (std::size_t i = 0; i + 1 < converted.size(); i += 2) {
+                converted[i] = row[i + 1];
+                converted[i + 1] = row[i];
+            }
+            break;
+        case ColourModel::palette: {
+            const auto bits = static_cast<std::size_t>(model.bitDepth);
+            const unsigned mask = (1u << bits) - 1u;
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::size_t bit = x * bits;
+                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & mask;  // high bits first
+                const Colour& c = colourMap[index];
+                converted[3 * x] = c.r;
+                converted[3 * x + 1] = c.g;
+                converted[3 * x + 2] = c.b;
+            }
+            break;
+        }
+        }
+        put(converted.data(), converted.size());
+    }
+    void finish() override {
+        if (std::fflush(stream) != 0) fail();
+    }
+
+private:
+    void put(const void* data, std::size_t n) {
+        if (std::fwrite(data, 1, n, stream) != n) fail();
+    }
+    [[noreturn]] void fail() const {
+        throw WriteError("output " + target + " could not be written: " + std::strerror(errno != 0 ? errno : EIO));
+    }
+
+    std::string target;
+    std::FILE* stream;
+    PixelModel model;
+    std::array<Colour, 256> colourMap;
+    std::size_t width;
+    std::vector<std::uint8_t> converted;
+};
+
+} // namespace
+
+std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model) {
+    return std::make_unique<PnmWriter>(out, info, model);
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,42 @@
+// The host's file object over a POSIX file: the module's only way to the
+// pixel file. Reads go through a buffer of our own, so that the many small
+// reads and relative seeks of narrow images cost no system call each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/HostFile.h"
+
+namespace geospot_tool {
+
+class PosixHostFile final : public HostFile {
+public:
+    explicit PosixHostFile(std::string path);
+    ~PosixHostFile() override;
+    PosixHostFile(const PosixHostFile&) = delete;
+    PosixHostFile& operator=(const PosixHostFile&) = delete;
+
+    int open(int mode) override;
+    int read(void* buffer, int count) override;
+    int seek(int offset, int origin) override;
+    std::uint32_t length() override;
+    const char* path() override { return pathText.c_str(); }
+
+    // Why the last read came up short: an errno value, or 0 at the end of the file.
+    int lastReadError() const { return readError; }
+
+private:
+    std::size_t fill(std::uint8_t* target, std::size_t count, std::uint64_t at);
+
+    std::string pathText;
+    int fd = -1;
+    std::uint64_t position = 0;
+    std::vector<std::uint8_t> cache;
+    std::uint64_t cacheStart = 0;
+    std::size_t cacheLength = 0;
+    int readError = 0;
+};
+
+} // namespace geospot_tool

@@ -1,0 +1,61 @@
+#include "ProgressBar.h"
+
+#include <chrono>
+#include <string>
+
+namespace geospot_tool {
+
+namespace {
+constexpr auto kFirstDraw = std::chrono::milliseconds(400);
+constexpr auto kRedraw = std::chrono::milliseconds(100);
+} // namespace
+
+ProgressBar::ProgressBar(Console& c, std::size_t files)
+    : console(c), slotStorage(new ProgressSlot[files == 0 ? 1 : files]), slots(slotStorage.get()), count(files) {
+    if (console.interactive()) painter = std::thread([this] { run(); });
+}
+
+ProgressBar::~ProgressBar() {
+    if (painter.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        painter.join();
+        console.status("");
+    }
+}
+
+void ProgressBar::fileDone(std::size_t file) {
+    slots[file].set(1, 1);
+    finished.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ProgressBar::run() {
+    std::unique_lock<std::mutex> guard(lock);
+    if (wake.wait_for(guard, kFirstDraw, [this] { return stopping; })) return;
+    while (!stopping) {
+        guard.unlock();
+        draw();
+        guard.lock();
+        wake.wait_for(guard, kRedraw, [this] { return stopping; });
+    }
+}
+
+void ProgressBar::draw() {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += slots[i].value();
+    const std::uint64_t permille = count == 0 ? 1000 : sum / count;
+    const std::string counter = "  " + std::to_string(finished.load(std::memory_order_relaxed)) + "/" +
+                                std::to_string(count) + " files";
+    const std::string percent = " " + std::to_string(permille / 10) + "%";
+    int width = console.columns() - static_cast<int>(counter.size() + percent.size()) - 3;
+    if (width > 50) width = 50;
+    if (width < 10) width = 10;
+    const auto filled = static_cast<std::size_t>(static_cast<std::uint64_t>(width) * permille / 1000);
+    std::string bar = "[" + std::string(filled, '#') + std::string(static_cast<std::size_t>(width) - filled, '.') + "]";
+    console.status(bar + percent + counter);
+}
+
+} // namespace geospot_tool

@@ -1,0 +1,73 @@
+// geospot: inspects and converts GeoSPOT images through the reader module,
+// loaded at run time as an image file service loads it.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "JobRunner.h"
+#include "ModuleLibrary.h"
+
+#ifndef GEOSPOT_VERSION
+#define GEOSPOT_VERSION "unknown"
+#endif
+
+namespace geospot_tool {
+
+std::string fileError(const std::string& file, const std::string& message) {
+    return "geospot: " + file + ": " + message + "\n";
+}
+
+namespace {
+
+int usageError(const UsageError& e) {
+    const std::string helpCall = e.command.empty() ? "geospot --help" : "geospot " + e.command + " --help";
+    std::fprintf(stderr, "geospot: %s\nTry '%s'.\n", e.what(), helpCall.c_str());
+    return kExitUsage;
+}
+
+int run(int argc, const char* const* argv) {
+    Options options;
+    try {
+        options = parseCommandLine(argc, argv);
+    } catch (const UsageError& e) {
+        return usageError(e);
+    }
+    if (options.help) {
+        std::fputs(helpText(options.command), stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("geospot %s\n", GEOSPOT_VERSION);
+        return kExitOk;
+    }
+    if (options.jobs == 0) options.jobs = defaultJobs();
+
+    Console console;
+    try {
+        const ModuleLibrary module(options.modulePath);
+        if (options.command == "module") return runModuleCommand(options, module, console);
+        if (options.command == "info") return runInfoCommand(options, module, console);
+        if (options.command == "convert") return runConvertCommand(options, module, console);
+        return runChecksumCommand(options, module, console);
+    } catch (const ModuleError& e) {
+        console.error(std::string("geospot: ") + e.what() + "\n");
+        return kExitFailed;
+    } catch (const UsageError& e) {
+        return usageError(e);
+    }
+}
+
+} // namespace
+
+} // namespace geospot_tool
+
+int main(int argc, char** argv) {
+    try {
+        return geospot_tool::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "geospot: %s\n", e.what());
+        return geospot_tool::kExitFailed;
+    }
+}

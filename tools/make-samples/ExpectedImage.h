@@ -1,0 +1,19 @@
+// The picture that a faithful conversion of a sample shows, as a PNM file
+// (P6 for colour, P5 for grey): what `geospot convert --format ppm` must
+// write for it, byte for byte.
+#pragma once
+
+#include <string>
+
+#include "SampleSpec.h"
+
+namespace samples {
+
+// Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
+// index the samples (16 bits); a palette otherwise.
+enum class ColourModel { rgb, grey, palette };
+ColourModel colourModelOf(const SampleSpec& spec);
+
+void writeExpectedPnm(const SampleSpec& spec, const std::string& path);
+
+} // namespace samples
