@@ -94,7 +94,7 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols))) return false;
     const auto size = static_cast<std::size_t>(bytes);
     for (auto*& buffer : bandBuffer) {
-        buffer = new std::uint8_t[size == 0 ? 1 : size];
+        buffer = new std::uint8_t[size == 0 ? 1 : size]();  // zeroed: columns past a short band row read as 0, not as stale heap
     }
 
     record.bandRgb = 123;  // file order red, green, blue unless the header says otherwise

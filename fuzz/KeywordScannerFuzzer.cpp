@@ -1,0 +1,73 @@
+// A keyword and a text of any bytes through the three keyword lookups. The
+// first byte picks one of the header keywords, or, when it picks none, the
+// keyword is the text's first line. The text is handed over as a header text
+// is: a copy one byte longer, closed by a NUL, with its length.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "header/KeywordScanner.h"
+#include "platform/CString.h"
+
+namespace {
+
+constexpr const char* kKeywords[] = {"NCOLS",        "NROWS",         "NBITS",    "NBANDS", "SKIPBYTES",
+                                     "RECORDSKIPBYTES", "BANDROWBYTES", "TOTALROWBYTES", "BAND_RGB",
+                                     "MAPUNITS",     "XDIM",          "YDIM"};
+constexpr std::size_t kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size - 1 > static_cast<std::size_t>(INT32_MAX)) return 0;
+    const std::uint8_t pick = data[0];
+    const auto* body = reinterpret_cast<const char*>(data + 1);
+    std::size_t bodySize = size - 1;
+
+    std::string keyword;
+    if (pick < kKeywordCount) {
+        keyword = kKeywords[pick];
+    } else {
+        const auto* lf = static_cast<const char*>(std::memchr(body, '\n', bodySize < 32 ? bodySize : 32));
+        if (lf == nullptr) return 0;
+        keyword.assign(body, static_cast<std::size_t>(lf - body));
+        if (keyword.empty() || keyword.find('\0') != std::string::npos) return 0;
+        bodySize -= keyword.size() + 1;
+        body = lf + 1;
+    }
+
+    std::unique_ptr<char[]> text(new char[bodySize + 1]);
+    std::memcpy(text.get(), body, bodySize);
+    text[bodySize] = '\0';
+    const int length = static_cast<int>(bodySize);
+
+    // The value text, when found, lies inside the text before its first NUL.
+    const char* value = geospot::findKeywordValue(keyword.c_str(), text.get(), length);
+    if (value != nullptr) {
+        const std::size_t visible = std::strlen(text.get());
+        require(value >= text.get() && value <= text.get() + visible);
+    }
+
+    std::int32_t longValue = 0x5a5a5a5a;
+    const int foundLong = geospot::findKeywordLong(keyword.c_str(), text.get(), length, &longValue);
+    double realValue = 0.0;
+    const int foundReal = geospot::findKeywordDouble(keyword.c_str(), text.get(), length, &realValue);
+    CString word("unchanged");
+    const int foundWord = geospot::findKeywordString(keyword.c_str(), text.get(), length, &word);
+
+    // All lookups agree, and a missing keyword writes nothing.
+    const int expected = value != nullptr ? 1 : 0;
+    require(foundLong == expected && foundReal == expected && foundWord == expected);
+    if (expected == 0) {
+        require(longValue == 0x5a5a5a5a);
+        require(word == "unchanged");
+    }
+    require(std::strlen(word.c_str()) == word.GetLength());
+    return 0;
+}

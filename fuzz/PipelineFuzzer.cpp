@@ -1,0 +1,290 @@
+// A whole image through the module as a host drives it: identify,
+// createReader, open, every tag, then readRow for every row and beyond the
+// last. Input layout:
+//   byte 0   flags: bits 0-1 palette (0 none, 1 ".clr", 2 ".pal", 3 an empty
+//            ".clr" beside a ".pal"), bit 2 keep the pixel bytes as given
+//            (otherwise they are stretched to the length the header demands),
+//            bit 3 open twice, bit 4 read the rows a second time from row 0
+//   byte 1   the read (1-based) that comes up short; 0 for none
+//   byte 2   how many bytes that read stores
+//   then     header text ["\n#PALETTE\n" palette text] ["\n#PIXELS\n" pixel bytes]
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzHostFile.h"
+#include "FuzzWorkspace.h"
+#include "analyzer/GeoSpotAnalyzer.h"
+#include "reader/GeoSpotReader.h"
+
+namespace {
+
+constexpr std::uint64_t kWorkLimit = 4u << 20;  // bytes of pixels, band buffers or rows per input
+constexpr std::int64_t kRowLimit = 100000;
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Parts {
+    std::string header, palette, pixels;
+    bool hasPalette = false;
+};
+
+Parts split(const char* text, std::size_t size) {
+    static const std::string kPalette = "\n#PALETTE\n";
+    static const std::string kPixels = "\n#PIXELS\n";
+    Parts parts;
+    std::string all(text, size);
+    std::size_t pixelAt = all.find(kPixels);
+    if (pixelAt != std::string::npos) {
+        parts.pixels = all.substr(pixelAt + kPixels.size());
+        all.resize(pixelAt);
+    }
+    std::size_t paletteAt = all.find(kPalette);
+    if (paletteAt != std::string::npos) {
+        parts.palette = all.substr(paletteAt + kPalette.size());
+        parts.hasPalette = true;
+        all.resize(paletteAt);
+    }
+    parts.header = all;
+    return parts;
+}
+
+void writeText(const char* name, const std::string& text) {
+    fuzzing::FuzzWorkspace::instance().write(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The pixel bytes stretched (repeated) or cut to length; a counting pattern
+// when none were given.
+std::vector<std::uint8_t> stretch(const std::string& pixels, std::size_t length) {
+    std::vector<std::uint8_t> out(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        out[i] = pixels.empty() ? static_cast<std::uint8_t>(i * 7 + 1)
+                                : static_cast<std::uint8_t>(pixels[i % pixels.size()]);
+    }
+    return out;
+}
+
+std::uint64_t demandedLength(const geospot::HeaderRecord& r) {
+    if (r.skipBytes < 0 || r.nrows < 0 || r.totalRowBytes < 0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(r.skipBytes) +
+           static_cast<std::uint64_t>(r.nrows) * static_cast<std::uint64_t>(r.totalRowBytes);
+}
+
+// Band buffers that open would allocate, so that absurd but valid sizes are
+// passed over rather than allocated.
+std::uint64_t bandBufferBytes(const geospot::HeaderRecord& r) {
+    if (r.nbands != 3) return 0;
+    const std::uint64_t cols = static_cast<std::uint32_t>(r.ncols);
+    const std::uint64_t bits = static_cast<std::uint32_t>(r.nbits);
+    std::uint64_t bytes = bits * cols / 8;
+    bytes = std::max<std::uint64_t>(bytes, static_cast<std::uint32_t>(r.bandRowBytes));
+    bytes = std::max<std::uint64_t>(bytes, cols);
+    return 3 * bytes;
+}
+
+void queryTags(geospot::GeoSpotReader& reader) {
+    for (int tag : {256, 257, 258, 262, 277, 282, 283, 296, 259, -1, 0, 321}) {
+        std::uint32_t word = 0xdeadbeefu;
+        const int supported = reader.getTag(tag, &word);
+        require(supported == 0 || supported == 1);
+        if (supported == 0) require(word == 0xdeadbeefu);
+    }
+    const geospot::PaletteEntry* map = nullptr;
+    require(reader.getTag(320, &map) == 1 && map != nullptr);
+    unsigned sum = 0;
+    for (int i = 0; i < geospot::kPaletteSize; ++i) {
+        sum += static_cast<unsigned>(map[i].c0) + map[i].c1 + map[i].c2 + map[i].alpha;
+    }
+    // Touch every byte of the map, so that an address outside the reader shows.
+    static volatile unsigned sink;
+    sink = sum;
+    (void)sink;
+}
+
+std::int32_t tag(geospot::GeoSpotReader& reader, int number) {
+    std::int32_t value = 0;
+    require(reader.getTag(number, &value) == 1);
+    return value;
+}
+
+// What readRow must deliver from file for the rows read in sequence from row
+// 0, when no read comes up short on purpose.
+class RowModel {
+public:
+    RowModel(const geospot::HeaderRecord& r, const std::vector<std::uint8_t>& bytes) : rec(r), content(bytes) {
+        position = static_cast<std::uint64_t>(rec.skipBytes);
+        if (rec.nbands == 3) {
+            const bool reversed = rec.bandRgb == 3 || rec.bandRgb == 321;
+            for (int k = 0; k < 3; ++k) {
+                fileBandOf[k] = reversed ? 2 - k : k;
+                buffers[k].assign(bandBufferBytes(rec) / 3, 0);
+            }
+        }
+    }
+
+    // Expected result and, when 1, the expected host row.
+    int next(std::vector<std::uint8_t>& expected, std::size_t hostRow) {
+        const std::uint64_t size = content.size();
+        if (rec.nbands == 1) {
+            position += static_cast<std::uint64_t>(rec.recordSkipBytes);
+            const std::uint64_t total = static_cast<std::uint64_t>(rec.totalRowBytes);
+            const std::uint64_t store = std::min<std::uint64_t>(total, hostRow);
+            if (store != 0 && position + store > size) {
+                position += position < size ? size - position : 0;
+                return 0;
+            }
+            expected.clear();
+            if (store != 0) {
+                expected.assign(content.begin() + static_cast<std::ptrdiff_t>(position),
+                                content.begin() + static_cast<std::ptrdiff_t>(position + store));
+            }
+            position += total;
+            return 1;
+        }
+        const std::uint64_t band = static_cast<std::uint64_t>(rec.bandRowBytes);
+        for (int b = 0; b < 3; ++b) {
+            position += static_cast<std::uint64_t>(rec.recordSkipBytes);
+            const int k = slotOf(b);
+            const std::uint64_t n = position < size ? std::min<std::uint64_t>(band, size - position) : 0;
+            if (n != 0) {
+                std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::ptrdiff_t>(n),
+                            buffers[k].begin());
+            }
+            if (n != band) {
+                position += n;
+                return 0;
+            }
+            position += band;
+        }
+        const std::size_t cols = static_cast<std::uint32_t>(rec.ncols);
+        expected.resize(3 * cols);
+        for (std::size_t i = 0; i < cols; ++i) {
+            for (int k = 0; k < 3; ++k) expected[3 * i + static_cast<std::size_t>(k)] = buffers[k][i];
+        }
+        return 1;
+    }
+
+private:
+    int slotOf(int fileBand) const {
+        for (int k = 0; k < 3; ++k) {
+            if (fileBandOf[k] == fileBand) return k;
+        }
+        return 0;
+    }
+
+    const geospot::HeaderRecord& rec;
+    const std::vector<std::uint8_t>& content;
+    std::uint64_t position = 0;
+    int fileBandOf[3] = {0, 1, 2};
+    std::vector<std::uint8_t> buffers[3];
+};
+
+void readRows(geospot::GeoSpotReader& reader, fuzzing::FuzzHostFile& file, bool checkPixels, bool twice) {
+    const geospot::HeaderRecord& r = reader.currentRecord();
+    const std::int32_t ncols = tag(reader, 256);
+    const std::int32_t nrows = tag(reader, 257);
+    const std::int32_t nbits = tag(reader, 258);
+    const std::int32_t nbands = tag(reader, 277);
+    if (ncols < 0 || nrows < 0 || nbits < 0) return;
+
+    if (nbands != 1 && nbands != 3) {
+        // No row layout for these: nothing is read.
+        std::uint8_t scratch[16];
+        const int readsBefore = file.reads;
+        require(reader.readRow(0, scratch) == 0 && file.reads == readsBefore);
+        return;
+    }
+    const std::uint64_t hostRow = nbands == 1 ? (static_cast<std::uint64_t>(ncols) * static_cast<std::uint64_t>(nbits) + 7) / 8
+                                              : 3 * static_cast<std::uint64_t>(ncols);
+    if (hostRow > kWorkLimit || nrows > kRowLimit) return;
+    const std::uint64_t perRow = std::max<std::uint64_t>(hostRow, static_cast<std::uint32_t>(r.totalRowBytes));
+    if (perRow * static_cast<std::uint64_t>(nrows) > 4 * kWorkLimit) return;
+
+    for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
+        RowModel model(r, file.content);
+        std::vector<std::uint8_t> expected;
+        // Exactly sized, so that a store past the host's row is caught.
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(hostRow));
+        for (std::int32_t i = 0; i <= nrows + 1; ++i) {
+            const int delivered = reader.readRow(i, row.data());
+            require(delivered == 0 || delivered == 1);
+            if (!checkPixels) continue;
+            const int want = model.next(expected, static_cast<std::size_t>(hostRow));
+            require(delivered == want);
+            if (delivered == 1) require(std::equal(expected.begin(), expected.end(), row.begin()));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const std::uint8_t flags = data[0];
+    const int shortReadAt = data[1];
+    const std::size_t shortReadBytes = data[2];
+    const Parts parts = split(reinterpret_cast<const char*>(data + 3), size - 3);
+    const auto& workspace = fuzzing::FuzzWorkspace::instance();
+
+    writeText("image.hdr", parts.header);
+    workspace.remove("image.clr");
+    workspace.remove("image.pal");
+    switch (flags & 3) {
+    case 1: writeText("image.clr", parts.palette); break;
+    case 2: writeText("image.pal", parts.palette); break;
+    case 3:
+        writeText("image.clr", "");
+        writeText("image.pal", parts.palette);
+        break;
+    default: break;
+    }
+
+    fuzzing::FuzzHostFile file(workspace.file("image.bil"),
+                               std::vector<std::uint8_t>(parts.pixels.begin(), parts.pixels.end()));
+    auto analyzer = std::make_unique<geospot::GeoSpotAnalyzer>();
+    int recognised = analyzer->identify(&file, nullptr);
+    require(recognised == 0 || recognised == 2);
+    if (recognised == 0 && (flags & 4) == 0) {
+        const std::uint64_t demanded = demandedLength(analyzer->currentRecord());
+        if (demanded <= kWorkLimit) {
+            file.content = stretch(parts.pixels, static_cast<std::size_t>(demanded));
+            file.lengthValue = static_cast<std::uint32_t>(demanded);
+            recognised = analyzer->identify(&file, nullptr);
+        }
+    }
+
+    std::unique_ptr<FileReader> base(analyzer->createReader(&file));
+    require(base != nullptr);
+    auto& reader = static_cast<geospot::GeoSpotReader&>(*base);
+    analyzer.reset();  // a reader keeps no link to its analyzer
+    if (bandBufferBytes(reader.currentRecord()) > kWorkLimit) return 0;
+
+    file.shortReadAt = shortReadAt;
+    file.shortReadBytes = shortReadBytes;
+    const int opens = (flags & 8) != 0 ? 2 : 1;
+    int opened = 0;
+    for (int i = 0; i < opens; ++i) {
+        opened = reader.open(0);
+        require(opened == 0 || opened == 1);
+    }
+    queryTags(reader);
+    if (opened == 0) {
+        std::uint8_t scratch[16];
+        const int readsBefore = file.reads;
+        require(reader.readRow(0, scratch) == 0 && file.reads == readsBefore);
+        return 0;
+    }
+    if (reader.currentRecord().nbands != 3) {
+        const geospot::PaletteEntry* map = nullptr;
+        reader.getTag(320, &map);
+        for (int i = 0; i < geospot::kPaletteSize; ++i) require(map[i].alpha == 255);
+    }
+    readRows(reader, file, recognised == 2 && shortReadAt == 0, (flags & 16) != 0);
+    return 0;
+}

@@ -1,0 +1,200 @@
+// Allocation failure at the first, second, ... allocation of each operation:
+// no crash, the documented result, nothing leaked, no descriptor or mapping
+// left behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "FailingAllocator.h"
+#include "ProcessResources.h"
+#include "TempDir.h"
+#include "analyzer/GeoSpotAnalyzer.h"
+#include "host/ModuleExports.h"
+#include "platform/Exceptions.h"
+#include "reader/GeoSpotReader.h"
+
+using robustness::FailingAllocator;
+using robustness::ProcessResources;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr long kMaxAllocations = 200;
+
+// A host file that allocates nothing itself, so that every allocation counted
+// while a fault is armed is the module's.
+class QuietHostFile final : public HostFile {
+public:
+    QuietHostFile(std::string pixelPath, std::vector<std::uint8_t> bytes)
+        : pathText(std::move(pixelPath)), content(std::move(bytes)) {}
+    int open(int) override { return 1; }
+    int read(void* buffer, int count) override {
+        std::size_t n = static_cast<std::size_t>(count);
+        if (position >= content.size()) n = 0;
+        else if (n > content.size() - position) n = content.size() - position;
+        if (n != 0) std::memcpy(buffer, content.data() + position, n);
+        position += n;
+        return static_cast<int>(n);
+    }
+    int seek(int offset, int origin) override {
+        position = static_cast<std::size_t>((origin == 0 ? 0 : static_cast<long long>(position)) + offset);
+        return 0;
+    }
+    std::uint32_t length() override { return static_cast<std::uint32_t>(content.size()); }
+    const char* path() override { return pathText.c_str(); }
+
+private:
+    std::string pathText;
+    std::vector<std::uint8_t> content;
+    std::size_t position = 0;
+};
+
+// Runs one case with the nth allocation failing, for n = 1, 2, ... until the
+// operation runs through without meeting the fault. The case gets n and
+// reports whether the fault struck; it checks its own result and frees what
+// it made. Returns how many allocations the operation makes.
+long everyAllocation(const std::function<bool(long)>& runCase) {
+    for (long n = 1; n <= kMaxAllocations; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+        const ProcessResources before = ProcessResources::take();
+        const long live = FailingAllocator::liveAllocations();
+        const bool struck = runCase(n);
+        EXPECT_EQ(FailingAllocator::liveAllocations(), live) << "allocations leaked";
+        EXPECT_EQ(robustness::differences(before, ProcessResources::take()), "");
+        if (::testing::Test::HasFailure() || !struck) return n - 1;
+    }
+    ADD_FAILURE() << "more than " << kMaxAllocations << " allocations";
+    return kMaxAllocations;
+}
+
+bool memoryException(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const CMemoryException&) {
+        return true;
+    }
+    return false;
+}
+
+class AllocFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("grey.hdr", "NCOLS 4\nNROWS 2\nMAPUNITS meters\nXDIM 2\nYDIM 2\n");
+        std::string palette = "! map\n";
+        for (int i = 0; i < 256; ++i) palette += std::to_string(i) + " 1 2 3\n";
+        dir.write("grey.clr", palette);
+        dir.write("only.hdr", "NCOLS 4\nNROWS 2\n");
+        dir.write("only.pal", palette);
+        dir.write("rgb.hdr", "NCOLS 4\nNROWS 2\nNBANDS 3\nBAND_RGB 321\nMAPUNITS feet\nXDIM 1\nYDIM 1\n");
+        grey = pixelFile("grey.bil", 8);
+        onlyPal = pixelFile("only.bil", 8);
+        rgb = pixelFile("rgb.bil", 24);
+    }
+
+    std::unique_ptr<QuietHostFile> pixelFile(const std::string& name, std::size_t bytes) {
+        std::vector<std::uint8_t> pixels(bytes);
+        for (std::size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<std::uint8_t>(i);
+        const std::string path = dir.write(name, pixels);
+        return std::make_unique<QuietHostFile>(path, pixels);
+    }
+
+    // An analyzer and reader prepared without faults.
+    std::unique_ptr<geospot::GeoSpotReader> readerFor(HostFile& file) {
+        geospot::GeoSpotAnalyzer analyzer;
+        EXPECT_EQ(analyzer.identify(&file, nullptr), 2);
+        return std::unique_ptr<geospot::GeoSpotReader>(
+            static_cast<geospot::GeoSpotReader*>(analyzer.createReader(&file)));
+    }
+
+    TempDir dir;
+    std::unique_ptr<QuietHostFile> grey, onlyPal, rgb;
+};
+
+TEST_F(AllocFault, NewAnalyzerReturnsNull) {
+    const long made = everyAllocation([](long n) {
+        FailingAllocator::failAt(n);
+        FileAnalyzer* analyzer = newRastrelFileAnalyzer();
+        const bool struck = FailingAllocator::disarm();
+        if (struck) EXPECT_EQ(analyzer, nullptr);
+        else EXPECT_NE(analyzer, nullptr);
+        delete analyzer;
+        return struck;
+    });
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(AllocFault, IdentifyAnswersZero) {
+    for (HostFile* file : {grey.get(), rgb.get()}) {
+        const long made = everyAllocation([file](long n) {
+            geospot::GeoSpotAnalyzer analyzer;
+            FailingAllocator::failAt(n);
+            const int result = analyzer.identify(file, nullptr);
+            const bool struck = FailingAllocator::disarm();
+            EXPECT_EQ(result, struck ? 0 : 2);
+            EXPECT_EQ(analyzer.identify(file, nullptr), 2) << "the analyzer is whole again";
+            return struck;
+        });
+        EXPECT_GE(made, 2);  // the header path and the header text at least
+    }
+}
+
+TEST_F(AllocFault, CreateReaderPassesTheExceptionOn) {
+    const long made = everyAllocation([this](long n) {
+        geospot::GeoSpotAnalyzer analyzer;
+        EXPECT_EQ(analyzer.identify(grey.get(), nullptr), 2);
+        FileReader* reader = nullptr;
+        const std::function<void()> create = [&] { reader = analyzer.createReader(grey.get()); };
+        FailingAllocator::failAt(n);
+        const bool thrown = memoryException(create);
+        const bool struck = FailingAllocator::disarm();
+        EXPECT_EQ(thrown, struck);
+        EXPECT_EQ(reader == nullptr, struck);
+        delete reader;
+        return struck;
+    });
+    EXPECT_EQ(made, 2);  // the reader and its copy of the header path
+}
+
+TEST_F(AllocFault, OpenAnswersZero) {
+    for (HostFile* file : {grey.get(), onlyPal.get(), rgb.get()}) {
+        const long made = everyAllocation([this, file](long n) {
+            auto reader = readerFor(*file);
+            FailingAllocator::failAt(n);
+            const int result = reader->open(0);
+            const bool struck = FailingAllocator::disarm();
+            EXPECT_EQ(result, struck ? 0 : 1);
+            EXPECT_EQ(reader->open(0), 1) << "a later open succeeds";
+            std::uint8_t row[12];
+            EXPECT_EQ(reader->readRow(0, row), 1);
+            return struck;
+        });
+        EXPECT_GE(made, 2);
+    }
+}
+
+TEST_F(AllocFault, LoadPaletteAnswersFalse) {
+    for (HostFile* file : {grey.get(), onlyPal.get()}) {
+        const long made = everyAllocation([this, file](long n) {
+            auto reader = readerFor(*file);
+            FailingAllocator::failAt(n);
+            const bool loaded = reader->loadPalette();
+            const bool struck = FailingAllocator::disarm();
+            EXPECT_EQ(loaded, !struck);
+            if (!struck) {
+                const geospot::PaletteEntry& e = reader->currentRecord().palette[9];
+                EXPECT_EQ(e.c0, 1);
+                EXPECT_EQ(e.c2, 3);
+            }
+            return struck;
+        });
+        EXPECT_GE(made, 2);  // a palette name and the palette text
+    }
+}
+
+} // namespace
