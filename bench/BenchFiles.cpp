@@ -18,10 +18,11 @@ const std::string& benchFolder() { return folder().path(); }
 
 std::string writeBenchFile(const std::string& name, const std::string& bytes) { return folder().write(name, bytes); }
 
-std::vector<std::uint8_t> patternBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
+AlignedBytes patternBytes(std::size_t size) {
+    AlignedBytes bytes(size);
     std::uint32_t x = 2463534242u;
-    for (auto& b : bytes) {
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint8_t& b = bytes.data()[i];
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;

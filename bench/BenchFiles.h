@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AlignedBytes.h"
+
 namespace bench {
 
 // The run's folder, made on first use and removed at exit.
@@ -14,7 +16,7 @@ const std::string& benchFolder();
 std::string writeBenchFile(const std::string& name, const std::string& bytes);
 
 // Pixel bytes that are not all alike.
-std::vector<std::uint8_t> patternBytes(std::size_t size);
+AlignedBytes patternBytes(std::size_t size);
 
 // Header-like text of about `bytes` bytes, in lines of assorted lengths that
 // start with none of the keywords the module looks up; no final line feed.

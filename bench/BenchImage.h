@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AlignedBytes.h"
 #include "MemoryHostFile.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/FileReader.h"
@@ -24,7 +25,7 @@ struct BenchImage {
     int bands = 0;
     int rows = 0;
     std::size_t rowBytes = 0;  // bytes one row takes in the file and in the host's buffer
-    std::vector<std::uint8_t> pixels;
+    AlignedBytes pixels;
     std::unique_ptr<MemoryHostFile> file;
     std::unique_ptr<geospot::GeoSpotAnalyzer> analyzer;
     std::unique_ptr<FileReader> reader;

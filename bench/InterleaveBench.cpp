@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <vector>
 
 #include "BenchFiles.h"
 #include "reader/Interleave.h"
@@ -14,7 +13,7 @@ struct Bands {
     explicit Bands(std::size_t columns)
         : b0(bench::patternBytes(columns)), b1(bench::patternBytes(columns)), b2(bench::patternBytes(columns)),
           out(3 * columns) {}
-    std::vector<std::uint8_t> b0, b1, b2, out;
+    bench::AlignedBytes b0, b1, b2, out;
 };
 
 void interleave(benchmark::State& state, geospot::InterleavePath path, bool dispatch) {
@@ -39,8 +38,8 @@ void interleaveSse41(benchmark::State& state) { interleave(state, geospot::Inter
 
 void memcpyInterleaved(benchmark::State& state) {
     const auto bytes = 3 * static_cast<std::size_t>(state.range(0));
-    const std::vector<std::uint8_t> in = bench::patternBytes(bytes);
-    std::vector<std::uint8_t> out(bytes);
+    const bench::AlignedBytes in = bench::patternBytes(bytes);
+    bench::AlignedBytes out(bytes);
     for (auto _ : state) {
         std::memcpy(out.data(), in.data(), bytes);
         benchmark::DoNotOptimize(out.data());

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "BenchImage.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 void readRows(benchmark::State& state, int bands) {
     auto image = bench::openBenchImage(static_cast<int>(state.range(0)), bands);
-    std::vector<std::uint8_t> row(image->rowBytes);
+    bench::AlignedBytes row(image->rowBytes);
     int r = 0;
     for (auto _ : state) {
         if (image->reader->readRow(r, row.data()) != 1) {
@@ -31,7 +30,7 @@ void readRows(benchmark::State& state, int bands) {
 void copyRows(benchmark::State& state, int bands) {
     const auto rowBytes = static_cast<std::size_t>(state.range(0)) * static_cast<std::size_t>(bands);
     auto image = bench::openBenchImage(static_cast<int>(state.range(0)), bands);
-    std::vector<std::uint8_t> row(rowBytes);
+    bench::AlignedBytes row(rowBytes);
     int r = 0;
     for (auto _ : state) {
         std::memcpy(row.data(), image->pixels.data() + static_cast<std::size_t>(r) * rowBytes, rowBytes);

@@ -98,20 +98,46 @@ __attribute__((target("avx2"))) inline __m256i broadcast128(const void* p) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(v), v, 1);
 }
 
-// The same in both 128-bit lanes, one lane per 16 columns; the chunks of the
-// two lanes are then put in output order.
+// For 32 columns, one lane per 16. The 96 output bytes are six chunks, two
+// per 32-byte store: (0,1) and (2,0') and (1',2'), primes for the second
+// 16 columns. The middle store takes each lane's chunk as it stands; the
+// outer two are blended as (0,1') and (1,2') and then swap halves.
+struct LaneTables {
+    alignas(32) std::int8_t pick[3][2][32];  // per store pattern: take band 1, take band 2
+};
+
+constexpr LaneTables makeLaneTables() {
+    LaneTables t{};
+    const int chunks[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+    for (int s = 0; s < 3; ++s) {
+        for (int lane = 0; lane < 2; ++lane) {
+            for (int j = 0; j < 16; ++j) {
+                t.pick[s][0][16 * lane + j] = kTables.pick[chunks[s][lane]][0][j];
+                t.pick[s][1][16 * lane + j] = kTables.pick[chunks[s][lane]][1][j];
+            }
+        }
+    }
+    return t;
+}
+
+constexpr LaneTables kLaneTables = makeLaneTables();
+
+__attribute__((target("avx2"))) inline __m256i load256(const void* p) {
+    return _mm256_load_si256(static_cast<const __m256i*>(p));
+}
+
 __attribute__((target("avx2"))) GEOSPOT_REALIGN std::size_t interleaveAvx2(
     const std::uint8_t* band0, const std::uint8_t* band1, const std::uint8_t* band2, std::uint8_t* out,
     std::size_t columns) noexcept {
     const __m256i spread0 = broadcast128(kTables.spread[0]);
     const __m256i spread1 = broadcast128(kTables.spread[1]);
     const __m256i spread2 = broadcast128(kTables.spread[2]);
-    const __m256i pick0b = broadcast128(kTables.pick[0][0]);
-    const __m256i pick0c = broadcast128(kTables.pick[0][1]);
-    const __m256i pick1b = broadcast128(kTables.pick[1][0]);
-    const __m256i pick1c = broadcast128(kTables.pick[1][1]);
-    const __m256i pick2b = broadcast128(kTables.pick[2][0]);
-    const __m256i pick2c = broadcast128(kTables.pick[2][1]);
+    const __m256i pickXb = load256(kLaneTables.pick[0][0]);
+    const __m256i pickXc = load256(kLaneTables.pick[0][1]);
+    const __m256i pickZb = load256(kLaneTables.pick[1][0]);
+    const __m256i pickZc = load256(kLaneTables.pick[1][1]);
+    const __m256i pickYb = load256(kLaneTables.pick[2][0]);
+    const __m256i pickYc = load256(kLaneTables.pick[2][1]);
     std::size_t i = 0;
     for (; i + 32 <= columns; i += 32) {
         const __m256i a =
@@ -120,14 +146,13 @@ __attribute__((target("avx2"))) GEOSPOT_REALIGN std::size_t interleaveAvx2(
             _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(band1 + i)), spread1);
         const __m256i c =
             _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(band2 + i)), spread2);
-        // chunkK: lane 0 holds output chunk K of columns i..i+15, lane 1 of i+16..i+31.
-        const __m256i chunk0 = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, pick0b), c, pick0c);
-        const __m256i chunk1 = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, pick1b), c, pick1c);
-        const __m256i chunk2 = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, pick2b), c, pick2c);
+        const __m256i x = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, pickXb), c, pickXc);  // (0, 1')
+        const __m256i z = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, pickZb), c, pickZc);  // (2, 0')
+        const __m256i y = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, pickYb), c, pickYc);  // (1, 2')
         auto* o = reinterpret_cast<__m256i*>(out + 3 * i);
-        _mm256_storeu_si256(o, _mm256_permute2x128_si256(chunk0, chunk1, 0x20));
-        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(chunk2, chunk0, 0x30));
-        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(chunk1, chunk2, 0x31));
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(x, y, 0x20));
+        _mm256_storeu_si256(o + 1, z);
+        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(x, y, 0x31));
     }
     return i;
 }

@@ -44,13 +44,15 @@ bool CFile::Open(const char* path, unsigned /*flags*/, CFileException* error) no
         return false;
     }
     m_hFile = fd;
+    m_lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
+// The length that the open's own fstat found: the texts read here are read
+// right after the open, and one system call less counts on every identify.
 std::uint64_t CFile::GetLength() const {
-    struct stat st {};
-    if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0) throw CFileException(CFileException::generic, errno);
-    return static_cast<std::uint64_t>(st.st_size);
+    if (m_hFile < 0) throw CFileException(CFileException::generic, EBADF);
+    return m_lengthAtOpen;
 }
 
 void CFile::Close() noexcept {
