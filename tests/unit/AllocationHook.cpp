@@ -1,0 +1,2 @@
+// The unit test program's watched operator new (see AllocationHook.h).
+#include "AllocationHookDefinitions.h"

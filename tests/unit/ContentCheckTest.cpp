@@ -1,0 +1,246 @@
+// Recognition by content: the header beside the pixel file must demand
+// exactly the pixel file's length, computed without 32-bit wrap-around.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "AllocationHook.h"
+#include "FixedHostFile.h"
+#include "RecordingHostFile.h"
+#include "TempDir.h"
+#include "analyzer/GeoSpotAnalyzer.h"
+
+namespace {
+
+using geospot::GeoSpotAnalyzer;
+using geospot::HeaderRecord;
+using testing_support::RecordingHostFile;
+using testing_support::TempDir;
+
+class ContentCheck : public testing::Test {
+protected:
+    // identify on a pixel file of pixelLength bytes beside a header holding text.
+    int identify(const std::string& text, std::uint32_t pixelLength) {
+        dir.write("scene.hdr", text);
+        file.lengthValue = pixelLength;
+        return analyzer.identify(&file, nullptr);
+    }
+
+    TempDir dir;
+    RecordingHostFile file{dir.file("scene.bil")};
+    GeoSpotAnalyzer analyzer;
+};
+
+struct SizeCase {
+    const char* name;
+    const char* header;
+    std::uint32_t length;
+    int expected;
+};
+
+// Where a header would be refused, the length given is the one that the
+// 32-bit wrapping arithmetic would have accepted.
+const SizeCase kSizeCases[] = {
+    {"eightBitsOneBand", "NCOLS 10\nNROWS 5\n", 50, 2},
+    {"oneByteTooMany", "NCOLS 10\nNROWS 5\n", 51, 0},
+    {"oneByteShort", "NCOLS 10\nNROWS 5\n", 49, 0},
+    {"skipBytesLead", "NCOLS 10\nNROWS 5\nSKIPBYTES 1\n", 51, 2},
+    {"threeBands", "NCOLS 10\nNROWS 5\nNBANDS 3\n", 150, 2},
+    {"recordSkipInsideBandRow", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4\n", 70, 2},
+    {"recordSkipNotAlsoLeading", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4\n", 74, 0},
+    {"lastLineAlsoGivesSkipBytes", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4", 74, 2},
+    {"lastLineSkipBytesCounts", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4", 70, 0},
+    {"fourBits", "NCOLS 10\nNROWS 2\nNBITS 4\n", 10, 2},
+    {"fourBitsRemainderDropped", "NCOLS 3\nNROWS 2\nNBITS 4\n", 2, 2},
+    {"bandRowBytesGiven", "NCOLS 10\nNROWS 5\nBANDROWBYTES 12\n", 60, 2},
+    {"bandRowBytesTimesBands", "NCOLS 10\nNROWS 5\nBANDROWBYTES 12\nNBANDS 3\n", 180, 2},
+    {"totalRowBytesGiven", "NCOLS 10\nNROWS 5\nTOTALROWBYTES 7\n", 35, 2},
+    {"nbitsNotConvertingKeepsDefault", "NCOLS 10\nNROWS 5\nNBITS x\n", 50, 2},
+    {"crLineEnds", "NCOLS 10\r\nNROWS 5\r\nNBANDS 3\r\n", 150, 2},
+    {"zeroByZeroIsEmpty", "NCOLS 0\nNROWS 0\n", 0, 2},
+    // Exact arithmetic.
+    {"largestLengthExact", "NCOLS 65535\nNROWS 65537\n", 4294967295u, 2},
+    {"sumPastTheSigned32BitRange", "NCOLS 1\nNROWS 2147483647\nSKIPBYTES 2147483647\n", 4294967294u, 2},
+    {"emptyPixelFileIsNo4GiBImage", "NCOLS 65536\nNROWS 65536\n", 0, 0},
+    {"noWrapOntoSkipBytes", "NCOLS 65536\nNROWS 65536\nSKIPBYTES 5\n", 5, 0},
+    // Negative counts.
+    {"negativeNcols", "NCOLS -10\nNROWS 5\n", 2684354510u, 0},
+    {"negativeNrows", "NCOLS 10\nNROWS -5\n", 4294967246u, 0},
+    {"negativeNbits", "NCOLS 10\nNROWS 5\nNBITS -8\n", 2684354510u, 0},
+    {"negativeNbands", "NCOLS 10\nNROWS 5\nNBANDS -1\n", 4294967246u, 0},
+    {"negativeSkipBytes", "NCOLS 10\nNROWS 5\nSKIPBYTES -1\n", 49, 0},
+    {"negativeRecordSkipBytes", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES -4\n", 30, 0},
+    {"negativeBandRowBytes", "NCOLS 10\nNROWS 5\nBANDROWBYTES -10\n", 4294967246u, 0},
+    {"negativeTotalRowBytes", "NCOLS 10\nNROWS 5\nSKIPBYTES 100\nTOTALROWBYTES -10\n", 50, 0},
+    // Defaults that stand must fit their 32-bit fields; given values replace them.
+    {"bandRowDefaultTooLarge", "NCOLS 2147483647\nNROWS 1\nNBITS 16\n", 536870910, 0},
+    {"bandRowDefaultReplaced", "NCOLS 2147483647\nNROWS 1\nNBITS 16\nBANDROWBYTES 10\n", 10, 2},
+    {"bandRowNotConvertingLeavesDefault", "NCOLS 2147483647\nNROWS 1\nNBITS 16\nBANDROWBYTES x\n", 536870910, 0},
+    {"bandRowDefaultWithRecordSkipTooLarge", "NCOLS 10\nNROWS 1\nRECORDSKIPBYTES 2147483647\n", 2147483657u, 0},
+    {"totalRowDefaultTooLarge", "NCOLS 10\nNROWS 1\nNBANDS 3\nBANDROWBYTES 1000000000\n", 3000000000u, 0},
+    {"totalRowDefaultReplaced", "NCOLS 10\nNROWS 1\nNBANDS 3\nBANDROWBYTES 1000000000\nTOTALROWBYTES 5\n", 5, 2},
+};
+
+class SizeRule : public ContentCheck, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeRule, RecognisesExactlyTheDemandedLength) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(identify(c.header, c.length), c.expected);
+    EXPECT_LE(file.count("length"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, SizeRule, testing::ValuesIn(kSizeCases),
+                         [](const testing::TestParamInfo<SizeCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ContentCheck, FillsTheRecordWithValuesAndDefaults) {
+    ASSERT_EQ(identify("NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4\n", 70), 2);
+    const HeaderRecord& r = analyzer.currentRecord();
+    EXPECT_EQ(r.ncols, 10);
+    EXPECT_EQ(r.nrows, 5);
+    EXPECT_EQ(r.nbits, 8);
+    EXPECT_EQ(r.nbands, 1);
+    EXPECT_EQ(r.skipBytes, 0);
+    EXPECT_EQ(r.recordSkipBytes, 4);
+    EXPECT_EQ(r.bandRowBytes, 14);
+    EXPECT_EQ(r.totalRowBytes, 14);
+
+    ASSERT_EQ(identify("NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4", 74), 2);
+    EXPECT_EQ(analyzer.currentRecord().skipBytes, 4);
+    EXPECT_STREQ(analyzer.currentHeaderPath().c_str(), dir.file("scene.hdr").c_str());
+}
+
+TEST_F(ContentCheck, EachDefaultIsSetAgainBeforeItsLookup) {
+    ASSERT_EQ(identify("NCOLS 10\nNROWS 5\nNBITS 16\nNBANDS 3\nSKIPBYTES 7\n", 7 + 5 * 60), 2);
+    // The next header gives none of them: the defaults come back.
+    ASSERT_EQ(identify("NCOLS 10\nNROWS 5\n", 50), 2);
+    const HeaderRecord& r = analyzer.currentRecord();
+    EXPECT_EQ(r.nbits, 8);
+    EXPECT_EQ(r.nbands, 1);
+    EXPECT_EQ(r.skipBytes, 0);
+}
+
+TEST_F(ContentCheck, NcolsThatDoesNotConvertKeepsWhatTheRecordHeld) {
+    ASSERT_EQ(identify("NCOLS 10\nNROWS 5\n", 50), 2);
+    EXPECT_EQ(identify("NCOLS x\nNROWS 5\n", 50), 2);
+    EXPECT_EQ(analyzer.currentRecord().ncols, 10);
+}
+
+TEST_F(ContentCheck, WithoutNrowsNeverRecognisedAndLengthNotAsked) {
+    for (std::uint32_t length : {0u, 10u, 50u}) {
+        EXPECT_EQ(identify("NCOLS 10\nNBITS 8\n", length), 0);
+    }
+    EXPECT_EQ(analyzer.currentRecord().ncols, 10);
+    EXPECT_EQ(file.count("length"), 0);
+}
+
+TEST_F(ContentCheck, WithoutNcolsNeverRecognised) {
+    EXPECT_EQ(identify("NROWS 5\n", 0), 0);
+    EXPECT_EQ(identify("NROWS 5\n", 50), 0);
+    EXPECT_EQ(file.count("length"), 0);
+}
+
+// A header of exactly `size` bytes: the two counts, then filler.
+std::string headerOfSize(std::size_t size) {
+    std::string text = "NCOLS 10\nNROWS 5\n";
+    text += std::string(size - text.size() - 1, 'x');
+    text += '\n';
+    return text;
+}
+
+TEST_F(ContentCheck, HeaderOfOneMebibyteIsRead) {
+    EXPECT_EQ(identify(headerOfSize(1048576), 50), 2);
+}
+
+TEST_F(ContentCheck, HeaderOneByteLongerIsRejectedUnread) {
+    EXPECT_EQ(identify(headerOfSize(1048577), 50), 0);
+    EXPECT_EQ(analyzer.currentRecord().ncols, 0);
+    EXPECT_EQ(file.count("length"), 0);
+}
+
+TEST_F(ContentCheck, EmptyHeaderIsRejected) {
+    EXPECT_EQ(identify("", 0), 0);
+    EXPECT_EQ(file.count("length"), 0);
+}
+
+TEST_F(ContentCheck, MissingHeaderLeavesTheRecordAsItWas) {
+    ASSERT_EQ(identify("NCOLS 7\nNROWS 3\nNBITS 16\nNBANDS 3\nSKIPBYTES 2\n", 2 + 3 * 42), 2);
+    const HeaderRecord before = analyzer.currentRecord();
+    std::filesystem::remove(dir.file("scene.hdr"));
+    file.pathText = dir.file("other.bil");
+
+    EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+    EXPECT_EQ(std::memcmp(&before, &analyzer.currentRecord(), sizeof before), 0);
+    EXPECT_STREQ(analyzer.currentHeaderPath().c_str(), dir.file("other.hdr").c_str());
+}
+
+TEST_F(ContentCheck, DirectoryInPlaceOfTheHeaderIsRefused) {
+    std::filesystem::create_directory(dir.file("scene.hdr"));
+    EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+    EXPECT_EQ(file.count("length"), 0);
+}
+
+TEST_F(ContentCheck, FifoInPlaceOfTheHeaderIsRefusedWithoutWaiting) {
+    const std::string fifo = dir.file("scene.hdr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto result = std::async(std::launch::async, [this] { return analyzer.identify(&file, nullptr); });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Give the blocked open its writer so that the test can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "identify waits on a FIFO header";
+        result.wait();
+        if (writer >= 0) ::close(writer);
+        return;
+    }
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_EQ(file.count("length"), 0);
+}
+
+TEST_F(ContentCheck, HeaderThroughASymbolicLinkIsRead) {
+    dir.write("real.hdr", "NCOLS 10\nNROWS 5\n");
+    std::filesystem::create_symlink(dir.file("real.hdr"), dir.file("scene.hdr"));
+    file.lengthValue = 50;
+    EXPECT_EQ(analyzer.identify(&file, nullptr), 2);
+}
+
+TEST(ContentCheckAllocation, EveryAllocationFailureGivesZeroAndLeaksNothing) {
+    TempDir dir;
+    dir.write("scene.hdr", "NCOLS 10\nNROWS 5\n");
+    testing_support::FixedHostFile file(dir.file("scene.bil"), 50);
+
+    bool reachedTheEnd = false;
+    int failures = 0;
+    for (long long nth = 1; nth < 100 && !reachedTheEnd; ++nth) {
+        const long long before = testing_support::liveAllocations();
+        {
+            GeoSpotAnalyzer analyzer;
+            int result = -1;
+            bool fired = false;
+            {
+                testing_support::FailingAllocation failing(nth);
+                result = analyzer.identify(&file, nullptr);
+                fired = failing.fired();
+            }
+            if (fired) {
+                ++failures;
+                EXPECT_EQ(result, 0) << "allocation " << nth;
+            } else {
+                EXPECT_EQ(result, 2);
+                reachedTheEnd = true;
+            }
+        }
+        EXPECT_EQ(testing_support::liveAllocations(), before) << "allocation " << nth;
+    }
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_GE(failures, 2);  // the header path and the header text at least
+}
+
+} // namespace
