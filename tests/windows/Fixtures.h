@@ -1,0 +1,103 @@
+// Fixtures of the Windows test program: a private folder under the user's
+// temporary path, a HostFile that reads a real file through the kernel, and
+// the module DLL loaded as a host loads it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/ModuleExports.h"
+
+namespace wintest {
+
+// A folder of its own under GetTempPathA, removed with everything written
+// into it. Paths come back in backslash form, with the drive letter.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return root; }  // ends with a backslash
+    std::string write(const std::string& name, const std::string& bytes);
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes);
+    std::string makeFolder(const std::string& name);
+    // A file whose length is logicalSize while only text is stored (the rest
+    // is a hole the file system need not back).
+    std::string writeSparse(const std::string& name, const std::string& text, std::uint64_t logicalSize);
+
+private:
+    std::string root;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+
+// The host's file object for one pixel file on disk. path() answers the path
+// exactly as given (any slash form); length works before open.
+class DiskHostFile : public HostFile {
+public:
+    explicit DiskHostFile(std::string pixelPath) : pathText(std::move(pixelPath)) {}
+    ~DiskHostFile() override;
+    DiskHostFile(const DiskHostFile&) = delete;
+    DiskHostFile& operator=(const DiskHostFile&) = delete;
+
+    int open(int mode) override;
+    int read(void* buffer, int count) override;
+    int seek(int offset, int origin) override;
+    std::uint32_t length() override;
+    const char* path() override { return pathText.c_str(); }
+
+    std::string pathText;
+    bool lengthGiven = false;  // answer lengthValue instead of measuring
+    std::uint32_t lengthValue = 0;
+    int lastOpenMode = -1;
+
+private:
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// A host file that is only a path and a length: for names that no file
+// system holds.
+class PathOnlyHostFile : public HostFile {
+public:
+    PathOnlyHostFile(std::string pixelPath, std::uint32_t fileLength)
+        : pathText(std::move(pixelPath)), lengthValue(fileLength) {}
+    std::uint32_t length() override { return lengthValue; }
+    const char* path() override { return pathText.c_str(); }
+
+    std::string pathText;
+    std::uint32_t lengthValue;
+};
+
+// geospot-reader.dll loaded with LoadLibraryA, its exports found with
+// GetProcAddress by their plain names.
+class LoadedDll {
+public:
+    static void setPath(std::string dllPath);
+    static LoadedDll& instance();
+    ~LoadedDll();
+    LoadedDll(const LoadedDll&) = delete;
+    LoadedDll& operator=(const LoadedDll&) = delete;
+
+    HMODULE module = nullptr;
+    std::string path;
+    ModuleIdentifyFn identify = nullptr;
+    NewRastrelFileAnalyzerFn newAnalyzer = nullptr;
+
+private:
+    LoadedDll();
+};
+
+// True when the file can be opened with no sharing and cut to nothing, which
+// neither an open handle nor a mapping of it (the module's included) allows.
+// The file is empty afterwards.
+bool truncatesWhenUnheld(const std::string& path);
+
+std::string forwardSlashes(std::string path);
+std::vector<std::uint8_t> sequenceBytes(std::size_t count, std::uint8_t first = 1);
+
+} // namespace wintest

@@ -1,0 +1,187 @@
+// Reading whole images through the DLL: tags, every row, palettes and the
+// ground resolution, with every file let go afterwards.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "Fixtures.h"
+#include "Image.h"
+
+using namespace wintest;
+using geospot::PaletteEntry;
+
+namespace {
+
+// 256 data lines "i c0 c1 c2" after a comment, components derived from i
+// and seed so that two palettes differ everywhere.
+std::string paletteText(int seed) {
+    std::string text = "! palette\n";
+    for (int i = 0; i < 256; ++i) {
+        text += std::to_string(i) + " " + std::to_string((i + seed) % 256) + " " + std::to_string((i * 3 + seed) % 256) +
+                " " + std::to_string((255 - i + seed) % 256) + "\n";
+    }
+    return text;
+}
+
+bool paletteIs(const PaletteEntry* map, int seed) {
+    if (map == nullptr) return false;
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry& e = map[i];
+        if (e.c0 != (i + seed) % 256 || e.c1 != (i * 3 + seed) % 256 || e.c2 != (255 - i + seed) % 256 || e.alpha != 255)
+            return false;
+    }
+    return true;
+}
+
+bool isGreyRamp(const PaletteEntry* map) {
+    if (map == nullptr) return false;
+    for (int i = 0; i < 256; ++i) {
+        if (map[i].c0 != i || map[i].c1 != i || map[i].c2 != i || map[i].alpha != 255) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_CASE(readsEveryRowOfASingleBandImage) {
+    TempFolder dir;
+    // Four columns, three rows after two skipped bytes; a header with
+    // Windows line ends.
+    dir.write("scene.hdr", std::string("NCOLS 4\r\nNROWS 3\r\nSKIPBYTES 2\r\n"));
+    const std::vector<std::uint8_t> pixels = {0xEE, 0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    DiskHostFile file(dir.write("scene.bil", pixels));
+    OpenedImage image = openImage(file, 7);
+    REQUIRE(image.identified == 2);
+    REQUIRE(image.opened == 1);
+    CHECK_EQ(file.lastOpenMode, 7);
+    FileReader& reader = *image.reader;
+    CHECK_EQ(tagInt(reader, imageWidth), 4);
+    CHECK_EQ(tagInt(reader, imageLength), 3);
+    CHECK_EQ(tagInt(reader, bitsPerSample), 8);
+    CHECK_EQ(tagInt(reader, photometric), 3);
+    CHECK_EQ(tagInt(reader, samplesPerPixel), 1);
+    CHECK(isGreyRamp(tagColorMap(reader)));
+    CHECK(truncatesWhenUnheld(dir.path() + "scene.hdr"));
+
+    for (int row = 0; row < 3; ++row) {
+        Row label("row " + std::to_string(row));
+        std::uint8_t out[4] = {};
+        CHECK_EQ(reader.readRow(row, out), 1);
+        for (int c = 0; c < 4; ++c) CHECK_EQ(int(out[c]), row * 4 + c + 1);
+    }
+    std::uint8_t out[4] = {};
+    CHECK_EQ(reader.readRow(3, out), 0);
+    // Row 0 starts over.
+    CHECK_EQ(reader.readRow(0, out), 1);
+    CHECK_EQ(int(out[0]), 1);
+}
+
+TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
+    const struct {
+        const char* bandRgb;
+        const char* rows[2];
+    } orders[] = {
+        {"123", {"rgbRGB", "xyzXYZ"}},
+        {"1", {"rgbRGB", "xyzXYZ"}},
+        {"321", {"bgrBGR", "zyxZYX"}},
+        {"3", {"bgrBGR", "zyxZYX"}},
+    };
+    for (const auto& order : orders) {
+        Row label(std::string("BAND_RGB ") + order.bandRgb);
+        TempFolder dir;
+        dir.write("scene.hdr", "NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB " + std::string(order.bandRgb) + "\n");
+        DiskHostFile file(dir.write("scene.bil", std::string("rRgGbBxXyYzZ")));
+        OpenedImage image = openImage(file);
+        REQUIRE(image.identified == 2);
+        REQUIRE(image.opened == 1);
+        CHECK_EQ(tagInt(*image.reader, photometric), 2);
+        CHECK_EQ(tagInt(*image.reader, samplesPerPixel), 3);
+        CHECK_EQ(tagInt(*image.reader, imageWidth), 2);
+        for (int row = 0; row < 2; ++row) {
+            char out[6] = {};
+            CHECK_EQ(image.reader->readRow(row, out), 1);
+            CHECK_EQ(std::string(out, 6), std::string(order.rows[row]));
+        }
+    }
+    TempFolder dir;
+    dir.write("scene.hdr", std::string("NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB 2\n"));
+    DiskHostFile file(dir.write("scene.bil", std::string("rRgGbBxXyYzZ")));
+    OpenedImage image = openImage(file);
+    CHECK_EQ(image.identified, 2);
+    CHECK_EQ(image.opened, 0);
+}
+
+TEST_CASE(takesThePaletteFromClrElsePal) {
+    const struct {
+        const char* label;
+        bool clr;
+        bool pal;
+        int expectedSeed;  // -1: grey ramp
+    } rows[] = {
+        {".clr only", true, false, 7},
+        {".pal only", false, true, 50},
+        {"both: .clr wins", true, true, 7},
+        {"neither: grey ramp", false, false, -1},
+    };
+    for (const auto& row : rows) {
+        Row label(row.label);
+        TempFolder dir;
+        dir.write("scene.hdr", std::string("NCOLS 2\nNROWS 1\n"));
+        if (row.clr) dir.write("scene.clr", paletteText(7));
+        if (row.pal) dir.write("scene.pal", paletteText(50));
+        DiskHostFile file(dir.write("scene.bil", sequenceBytes(2)));
+        OpenedImage image = openImage(file);
+        REQUIRE(image.opened == 1);
+        const PaletteEntry* map = tagColorMap(*image.reader);
+        CHECK(row.expectedSeed < 0 ? isGreyRamp(map) : paletteIs(map, row.expectedSeed));
+        for (const char* name : {"scene.hdr", "scene.clr", "scene.pal"}) {
+            if ((std::strcmp(name, "scene.clr") == 0 && !row.clr) || (std::strcmp(name, "scene.pal") == 0 && !row.pal))
+                continue;
+            Row held(std::string("let go, with its mapping: ") + name);
+            CHECK(truncatesWhenUnheld(dir.path() + name));
+        }
+    }
+}
+
+TEST_CASE(paletteWithTooFewLinesGivesTheGreyRamp) {
+    TempFolder dir;
+    std::string text = paletteText(7);
+    text.erase(text.rfind('\n', text.size() - 2) + 1);  // 255 data lines
+    dir.write("scene.hdr", std::string("NCOLS 2\nNROWS 1\n"));
+    dir.write("scene.clr", text);
+    dir.write("scene.pal", paletteText(50));  // not tried once the .clr opened
+    DiskHostFile file(dir.write("scene.bil", sequenceBytes(2)));
+    OpenedImage image = openImage(file);
+    REQUIRE(image.opened == 1);
+    CHECK(isGreyRamp(tagColorMap(*image.reader)));
+}
+
+TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
+    const struct {
+        const char* label;
+        const char* keywords;
+        double x;
+        double y;
+        int unit;
+    } rows[] = {
+        {"feet", "MAPUNITS feet\nXDIM 2\nYDIM 2\n", 0.041666666666666664, 0.041666666666666664, 2},
+        {"meters", "MAPUNITS meters\nXDIM 10\nYDIM 10\n", 0.001, 0.001, 3},
+        {"METERS", "MAPUNITS METERS\nXDIM 10\nYDIM 10\n", 0.001, 0.001, 3},
+        {"inches", "MAPUNITS inches\nXDIM 4\nYDIM 4\n", 0.25, 0.25, 2},
+        {"no dimensions", "", 1.0 / 4, 1.0 / 2, 1},
+        {"YDIM only", "MAPUNITS meters\nYDIM 10\n", 1.0 / 4, 0.001, 3},
+    };
+    for (const auto& row : rows) {
+        Row label(row.label);
+        TempFolder dir;
+        dir.write("scene.hdr", "NCOLS 4\nNROWS 2\n" + std::string(row.keywords));
+        DiskHostFile file(dir.write("scene.bil", sequenceBytes(8)));
+        OpenedImage image = openImage(file);
+        REQUIRE(image.opened == 1);
+        CHECK_EQ(tagReal(*image.reader, xResolutionTag), static_cast<float>(row.x));
+        CHECK_EQ(tagReal(*image.reader, yResolutionTag), static_cast<float>(row.y));
+        CHECK_EQ(tagInt(*image.reader, resolutionUnitTag), row.unit);
+    }
+}
