@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The quick start: installs what the build needs, builds the module and the
+# geospot command (Release), shows what the module reads from every bundled
+# sample, and converts them all to PNG files in out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh base
+build="${GEOSPOT_BUILD_DIR:-build-release}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target geospot geospot_module >/dev/null
+
+echo "== geospot module"
+"$build/geospot" module
+echo
+echo "== geospot info examples/*.bil"
+"$build/geospot" info examples/*.bil
+echo
+echo "== geospot convert examples/*.bil --out-dir out"
+"$build/geospot" convert examples/*.bil --out-dir out
+echo
+echo "PNG files of every sample are in $(pwd)/out/"

@@ -1,0 +1,73 @@
+// geospot checksum: a hash of the delivered pixels, the same however a file
+// lays them out, and different for a different picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RowHash.h"
+#include "SampleCases.h"
+#include "SampleWriter.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+using namespace tool_tests;
+using testing_support::TempDir;
+
+namespace {
+
+std::string expectedLine(const samples::SampleSpec& spec, const std::string& file) {
+    geospot_tool::RowHash hash;
+    std::vector<std::uint8_t> row;
+    for (int y = 0; y < spec.height; ++y) {
+        samples::deliveredRow(spec, y, row);
+        hash.update(row.data(), row.size());
+    }
+    return geospot_tool::RowHash::hex(hash.digest()) + "  " + file + "\n";
+}
+
+TEST(Checksum, HashesTheDeliveredRowsOfEachFileInOrder) {
+    TempDir dir;
+    std::vector<std::string> args = {"checksum", "-j", "3"};
+    std::string expected;
+    for (const auto& c : sampleCases()) {
+        samples::writeSample(c.spec, dir.file(c.name));
+        args.push_back(dir.file(c.name + ".bil"));
+        expected += expectedLine(c.spec, dir.file(c.name + ".bil"));
+    }
+    const ToolResult run = runTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(Checksum, EqualPicturesInDifferentLayoutsHashAlike) {
+    TempDir dir;
+    samples::SampleSpec a;
+    a.picture = samples::Picture::scene;
+    a.nbands = 3;
+    a.width = 45;
+    a.height = 30;
+    a.bandRgb = 321;
+    samples::SampleSpec b = a;
+    b.bandRgb = 123;
+    b.recordSkipBytes = 5;
+    samples::SampleSpec c = a;
+    c.skipBytes = 100;
+    samples::SampleSpec other = a;
+    other.width = 44;
+    samples::writeSample(a, dir.file("a"));
+    samples::writeSample(b, dir.file("b"));
+    samples::writeSample(c, dir.file("c"));
+    samples::writeSample(other, dir.file("other"));
+    const ToolResult run =
+        runTool({"checksum", dir.file("a.bil"), dir.file("b.bil"), dir.file("c.bil"), dir.file("other.bil")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> hashes;
+    for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1) hashes.push_back(run.out.substr(at, 16));
+    ASSERT_EQ(hashes.size(), 4u) << run.out;
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(hashes[0], hashes[2]);
+    EXPECT_NE(hashes[0], hashes[3]);
+}
+
+} // namespace

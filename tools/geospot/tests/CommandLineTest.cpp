@@ -1,0 +1,75 @@
+// geospot's command line: help for each command, and exit status 2 with a
+// pointer to the help for every command line that cannot be carried out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+
+using namespace tool_tests;
+
+namespace {
+
+TEST(CommandLine, HelpForEachCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string start;
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: geospot [--module PATH] COMMAND"},
+        {{"help"}, "usage: geospot [--module PATH] COMMAND"},
+        {{"info", "--help"}, "usage: geospot info "},
+        {{"help", "convert"}, "usage: geospot convert "},
+        {{"convert", "-h"}, "usage: geospot convert "},
+        {{"checksum", "--help"}, "usage: geospot checksum "},
+        {{"module", "--help"}, "usage: geospot module"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        const ToolResult run = runTool(c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(CommandLine, UsageErrorsExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "name a command"},
+        {{"show", "a.bil"}, "there is no command 'show'"},
+        {{"info"}, "name at least one pixel file"},
+        {{"info", "--frobnicate", "a.bil"}, "unknown option --frobnicate"},
+        {{"convert", "a.bil"}, "either -o FILE or --out-dir DIR"},
+        {{"convert", "a.bil", "-o", "a.png", "--out-dir", "d"}, "either -o FILE or --out-dir DIR"},
+        {{"convert", "a.bil", "b.bil", "-o", "a.png"}, "-o names one output"},
+        {{"convert", "a.bil", "-o", "a.jpg"}, "cannot tell the format from 'a.jpg'"},
+        {{"convert", "a.bil", "--out-dir", "d", "--format", "gif"}, "--format is png, tiff or ppm"},
+        {{"convert", "x/a.bil", "y/a.bil", "--out-dir", "d"}, "would both be written to d/a.*"},
+        {{"checksum", "-j", "0", "a.bil"}, "-j needs a number of jobs"},
+        {{"checksum", "-j"}, "-j needs a value"},
+        {{"checksum", "--json", "a.bil"}, "option --json does not belong to 'checksum'"},
+        {{"module", "a.bil"}, "'module' takes no files"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolResult run = runTool(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Try 'geospot"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CommandLine, OptionsMayFollowTheFilesAndTakeJoinedValues) {
+    const ToolResult run = runTool({"module", "--module=" GEOSPOT_MODULE_PATH, "-j2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// geospot convert, end to end: generated images through the built program and
+// module, the output decoded by its own library and compared pixel by pixel
+// with the picture the generator drew, with its colour map and resolution.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "Decoders.h"
+#include "ExpectedImage.h"
+#include "SampleCases.h"
+#include "SampleWriter.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+using namespace tool_tests;
+using samples::ColourModel;
+using samples::SampleSpec;
+using testing_support::TempDir;
+
+namespace {
+
+enum class Format { png, tiff, ppm };
+const char* extensionOf(Format f) { return f == Format::png ? "png" : f == Format::tiff ? "tif" : "ppm"; }
+void PrintTo(Format f, std::ostream* os) { *os << extensionOf(f); }
+
+// Metres per map unit for the units that are absolute.
+double metresPerUnit(const std::string& units) {
+    if (units == "meters") return 1.0;
+    if (units == "feet") return 0.3048;
+    if (units == "inches") return 0.0254;
+    return 0.0;
+}
+
+void expectPixels(const DecodedImage& d, const SampleSpec& spec) {
+    const ColourModel model = samples::colourModelOf(spec);
+    ASSERT_EQ(d.width, spec.width);
+    ASSERT_EQ(d.height, spec.height);
+    const auto kind = model == ColourModel::rgb       ? DecodedImage::Kind::rgb
+                      : model == ColourModel::palette ? DecodedImage::Kind::palette
+                                                      : DecodedImage::Kind::grey;
+    ASSERT_EQ(d.kind, kind);
+    ASSERT_EQ(d.bitDepth, spec.nbands == 3 ? 8 : spec.nbits);
+    int wrong = 0;
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            for (int c = 0; c < d.channels(); ++c) {
+                const std::uint32_t want = samples::sampleAt(spec, x, y, c), got = d.sample(x, y, c);
+                if (want != got && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
+                                                              << ": " << got << " instead of " << want;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+void expectColourMap(const DecodedImage& d, const SampleSpec& spec, Format f) {
+    if (samples::colourModelOf(spec) != ColourModel::palette) {
+        EXPECT_TRUE(d.colourMap.empty());
+        return;
+    }
+    const samples::Palette palette = samples::paletteOf(spec);
+    ASSERT_EQ(d.colourMap.size(), std::size_t{1} << spec.nbits);
+    const unsigned scale = f == Format::tiff ? 257 : 1;  // TIFF colour maps are 16-bit
+    for (std::size_t i = 0; i < d.colourMap.size(); ++i) {
+        EXPECT_EQ(d.colourMap[i][0], palette[i].r * scale) << "entry " << i;
+        EXPECT_EQ(d.colourMap[i][1], palette[i].g * scale) << "entry " << i;
+        EXPECT_EQ(d.colourMap[i][2], palette[i].b * scale) << "entry " << i;
+    }
+}
+
+void expectPngDensity(const DecodedImage& d, const SampleSpec& spec) {
+    const double perUnit = metresPerUnit(spec.mapUnits);
+    const bool absolute = perUnit > 0 && spec.xdim > 0 && spec.ydim > 0;
+    const double x = absolute ? 1.0 / spec.xdim / perUnit : 0, y = absolute ? 1.0 / spec.ydim / perUnit : 0;
+    if (!absolute || std::lround(x) < 1 || std::lround(y) < 1) {
+        EXPECT_FALSE(d.hasDensity);
+        return;
+    }
+    ASSERT_TRUE(d.hasDensity);
+    EXPECT_NEAR(d.xPerMetre, x, 1.0);
+    EXPECT_NEAR(d.yPerMetre, y, 1.0);
+}
+
+void expectTiffResolution(const DecodedImage& d, const SampleSpec& spec) {
+    double x = 1.0 / spec.width, y = 1.0 / spec.height;
+    int unit = 1;
+    if (spec.mapUnits == "meters") {
+        x = 0.01 / spec.xdim, y = 0.01 / spec.ydim, unit = 3;  // pixels per centimetre
+    } else if (spec.mapUnits == "feet") {
+        x = 1.0 / 12 / spec.xdim, y = 1.0 / 12 / spec.ydim, unit = 2;  // pixels per inch
+    } else if (spec.mapUnits == "inches") {
+        x = 1.0 / spec.xdim, y = 1.0 / spec.ydim, unit = 2;
+    }
+    ASSERT_TRUE(d.hasResolutionUnit);
+    EXPECT_EQ(d.resolutionUnit, unit);
+    ASSERT_TRUE(d.hasXResolution && d.hasYResolution);
+    EXPECT_NEAR(d.xResolution, x, x * 1e-5);
+    EXPECT_NEAR(d.yResolution, y, y * 1e-5);
+}
+
+class ConvertEachSample : public ::testing::TestWithParam<std::tuple<SampleCase, Format>> {};
+
+TEST_P(ConvertEachSample, DecodesToThePictureWritten) {
+    const auto& [sample, format] = GetParam();
+    TempDir dir;
+    samples::writeSample(sample.spec, dir.file("in"));
+    const std::string out = dir.file(std::string("out.") + extensionOf(format));
+
+    const ToolResult run = runTool({"convert", dir.file("in.bil"), "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    switch (format) {
+    case Format::png: {
+        const DecodedImage d = decodePng(out);
+        expectPixels(d, sample.spec);
+        expectColourMap(d, sample.spec, format);
+        expectPngDensity(d, sample.spec);
+        break;
+    }
+    case Format::tiff: {
+        const DecodedImage d = decodeTiff(out);
+        expectPixels(d, sample.spec);
+        expectColourMap(d, sample.spec, format);
+        expectTiffResolution(d, sample.spec);
+        break;
+    }
+    case Format::ppm: {
+        // The generator's own rendering of the picture, byte for byte.
+        samples::writeExpectedPnm(sample.spec, dir.file("expected.pnm"));
+        EXPECT_TRUE(readFile(out) == readFile(dir.file("expected.pnm")));
+        const DecodedImage d = decodePnm(out);
+        EXPECT_EQ(d.width, sample.spec.width);
+        break;
+    }
+    }
+    std::vector<std::string> files = {"in.bil", "in.hdr", std::string("out.") + extensionOf(format)};
+    if (sample.spec.paletteFile == samples::PaletteFile::clr) files.push_back("in.clr");
+    if (sample.spec.paletteFile == samples::PaletteFile::pal) files.push_back("in.pal");
+    if (format == Format::ppm) files.push_back("expected.pnm");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(listFolder(dir.path()), files) << "no temporary file stays behind";
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<SampleCase, Format>>& param) {
+    return std::get<0>(param.param).name + "_" + extensionOf(std::get<1>(param.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ConvertEachSample,
+                         ::testing::Combine(::testing::ValuesIn(sampleCases()),
+                                            ::testing::Values(Format::png, Format::tiff, Format::ppm)),
+                         caseName);
+
+// Several files at once, each on its own analyzer and reader, into one folder.
+TEST(ConvertMany, WritesEveryFileInParallelIntoTheFolder) {
+    TempDir dir;
+    std::vector<std::string> args = {"convert", "-j", "4"};
+    const auto cases = sampleCases();
+    for (const auto& c : cases) {
+        samples::writeSample(c.spec, dir.file(c.name));
+        args.push_back(dir.file(c.name + ".bil"));
+    }
+    args.insert(args.end(), {"--out-dir", dir.file("out/png")});
+    const ToolResult run = runTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expectedOut;
+    for (const auto& c : cases) {
+        expectedOut += dir.file(c.name + ".bil") + " -> " + dir.file("out/png/" + c.name + ".png") + "\n";
+        SCOPED_TRACE(c.name);
+        expectPixels(decodePng(dir.file("out/png/" + c.name + ".png")), c.spec);
+    }
+    EXPECT_EQ(run.out, expectedOut) << "results come in the order the files were named";
+    EXPECT_EQ(listFolder(dir.file("out/png")).size(), cases.size());
+}
+
+TEST(ConvertMany, PpmFolderOutputNamesGreyImagesPgm) {
+    TempDir dir;
+    const auto* grey = samples::findSample("grey");
+    const auto* rgb = samples::findSample("rgb");
+    samples::writeSample(grey->spec, dir.file("g"));
+    samples::writeSample(rgb->spec, dir.file("c"));
+    const ToolResult run =
+        runTool({"convert", "--format", "ppm", "--out-dir", dir.file("o"), dir.file("g.bil"), dir.file("c.bil")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(listFolder(dir.file("o")), (std::vector<std::string>{"c.ppm", "g.pgm"}));
+}
+
+TEST(ConvertMany, ReplacesAnExistingOutputOnSuccess) {
+    TempDir dir;
+    const auto* grey = samples::findSample("grey");
+    samples::writeSample(grey->spec, dir.file("g"));
+    dir.write("g.png", "an older picture");
+    const ToolResult run = runTool({"convert", dir.file("g.bil"), "-o", dir.file("g.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectPixels(decodePng(dir.file("g.png")), grey->spec);
+}
+
+} // namespace

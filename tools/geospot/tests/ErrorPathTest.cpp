@@ -1,0 +1,166 @@
+// geospot's failures: each names the file and the cause, sets the exit
+// status, and leaves no partial output and any existing output as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SampleWriter.h"
+#include "StandardSamples.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+using namespace tool_tests;
+using testing_support::TempDir;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A header whose size rule holds while reading comes up short: each row is
+// read after a 2-byte skip that the size rule counts inside the row, so the
+// second row finds only 2 of its 4 bytes.
+void writeShortEndingImage(const TempDir& dir) {
+    dir.write("short.hdr", "NCOLS 4\nNROWS 2\nRECORDSKIPBYTES 2\n");
+    dir.write("short.bil", std::string(12, 'p'));
+}
+
+TEST(ErrorPaths, UnrecognisedFileIsNamedAndWritesNothing) {
+    TempDir dir;
+    dir.write("junk.hdr", "NCOLS 10\nNROWS 5\n");
+    dir.write("junk.bil", std::string(49, 'x'));  // the header asks for 50 bytes
+    dir.write("lonely.bil", std::string(50, 'x'));  // no header at all
+    for (const char* command : {"info", "convert", "checksum"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, dir.file("junk.bil"), dir.file("lonely.bil")};
+        if (std::string(command) == "convert") args.insert(args.end(), {"--out-dir", dir.file("out")});
+        const ToolResult run = runTool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, dir.file("junk.bil") + ": not a GeoSPOT image")) << run.err;
+        EXPECT_TRUE(contains(run.err, dir.file("lonely.bil") + ": not a GeoSPOT image")) << run.err;
+        EXPECT_TRUE(contains(run.err, "no header " + dir.file("lonely.hdr"))) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{});
+}
+
+TEST(ErrorPaths, NamingTheHeaderPointsToThePixelFile) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    const ToolResult run = runTool({"info", dir.file("ramp.hdr")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "name the pixel file " + dir.file("ramp.bil"))) << run.err;
+}
+
+TEST(ErrorPaths, MissingFileNamesTheCause) {
+    TempDir dir;
+    const ToolResult run = runTool({"checksum", dir.file("absent.bil")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("absent.bil") + ": cannot open: No such file or directory")) << run.err;
+}
+
+TEST(ErrorPaths, AModuleThatCannotBeLoadedOrIsNoReaderIsReported) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    struct Case {
+        std::string module;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/geospot-reader.so", "cannot load the reader module /nonexistent/geospot-reader.so"},
+        {GEOSPOT_NOT_A_MODULE_PATH, "lacks the export moduleIdentify"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        const ToolResult run = runTool({"--module", c.module, "info", dir.file("ramp.bil")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const ToolResult named = runTool({"info", "--module", GEOSPOT_MODULE_PATH, dir.file("ramp.bil")});
+    EXPECT_EQ(named.status, 0) << named.err;
+}
+
+TEST(ErrorPaths, ARowThatComesUpShortFailsAndKeepsTheExistingOutput) {
+    TempDir dir;
+    writeShortEndingImage(dir);
+    dir.write("short.png", "the picture from before");
+    const ToolResult run = runTool({"convert", dir.file("short.bil"), "-o", dir.file("short.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("short.bil") + ": row 1 could not be read: the pixel file ends early"))
+        << run.err;
+    EXPECT_EQ(readFile(dir.file("short.png")), "the picture from before");
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"short.bil", "short.hdr", "short.png"}))
+        << "the temporary output is removed";
+
+    const ToolResult sum = runTool({"checksum", dir.file("short.bil")});
+    EXPECT_EQ(sum.status, 1);
+    EXPECT_TRUE(contains(sum.err, "row 1 could not be read")) << sum.err;
+    EXPECT_EQ(sum.out, "");
+}
+
+TEST(ErrorPaths, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    dir.write("plain-file", "not a folder");
+    const ToolResult run = runTool({"convert", dir.file("ramp.bil"), "--out-dir", dir.file("plain-file/sub")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("ramp.bil") + ": output " + dir.file("plain-file/sub/ramp.png") +
+                                      " could not be written: Not a directory"))
+        << run.err;
+
+    const ToolResult single = runTool({"convert", dir.file("ramp.bil"), "-o", dir.file("plain-file/ramp.tif")});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_TRUE(contains(single.err, "could not be written")) << single.err;
+    EXPECT_EQ(readFile(dir.file("plain-file")), "not a folder");
+}
+
+TEST(ErrorPaths, AnOutputThatIsAFolderIsLeftAlone) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    std::filesystem::create_directory(dir.file("ramp.png"));
+    const ToolResult run = runTool({"convert", dir.file("ramp.bil"), "-o", dir.file("ramp.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "could not be written: Is a directory")) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("ramp.png")));
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"ramp.bil", "ramp.hdr", "ramp.png"}));
+}
+
+TEST(ErrorPaths, OneFailedFileDoesNotStopTheOthers) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    writeShortEndingImage(dir);
+    const ToolResult run =
+        runTool({"convert", "-j", "2", dir.file("short.bil"), dir.file("ramp.bil"), "--out-dir", dir.file("out")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{"ramp.png"});
+    EXPECT_EQ(run.out, dir.file("ramp.bil") + " -> " + dir.file("out/ramp.png") + "\n");
+}
+
+TEST(ErrorPaths, DepthsTheOutputCannotHoldAreRefusedByName) {
+    TempDir dir;
+    dir.write("twelve.hdr", "NCOLS 4\nNROWS 2\nNBITS 12\n");
+    dir.write("twelve.bil", std::string(12, 'q'));
+    dir.write("deep.hdr", "NCOLS 4\nNROWS 2\nNBANDS 3\nNBITS 16\nBAND_RGB 123\n");
+    dir.write("deep.bil", std::string(48, 'q'));
+    const ToolResult run =
+        runTool({"convert", dir.file("twelve.bil"), dir.file("deep.bil"), "--out-dir", dir.file("out")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("twelve.bil") + ": NBITS 12 cannot be converted")) << run.err;
+    EXPECT_TRUE(contains(run.err, dir.file("deep.bil") + ": NBITS 16 cannot be converted")) << run.err;
+    EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{});
+    // The delivered bytes can still be hashed.
+    EXPECT_EQ(runTool({"checksum", dir.file("twelve.bil"), dir.file("deep.bil")}).status, 0);
+}
+
+TEST(ErrorPaths, ImagesOfOtherBandCountsAreRefused) {
+    TempDir dir;
+    dir.write("two.hdr", "NCOLS 4\nNROWS 2\nNBANDS 2\n");
+    dir.write("two.bil", std::string(16, 'q'));
+    const ToolResult run = runTool({"checksum", dir.file("two.bil")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("two.bil") + ": has 2 bands")) << run.err;
+}
+
+} // namespace

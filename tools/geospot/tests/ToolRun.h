@@ -1,0 +1,22 @@
+// Runs the built geospot program and collects what it printed and its exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tool_tests {
+
+struct ToolResult {
+    int status = -1;  // the exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs geospot with these arguments; the module built beside it is its default.
+ToolResult runTool(const std::vector<std::string>& args);
+
+// The names in a folder, sorted.
+std::vector<std::string> listFolder(const std::string& path);
+std::string readFile(const std::string& path);
+
+} // namespace tool_tests
