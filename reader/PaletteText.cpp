@@ -43,8 +43,17 @@ bool parsePaletteText(const char* text, int textLength, PaletteEntry* palette) n
 
     std::int32_t numbers[4] = {0, 0, 0, 0};
     int entries = 0;
+    // Where the last scan began, past the white space before it. A line that
+    // starts inside that white space (a blank line before numbers, say) scans
+    // the same numbers again, so its scan is skipped: no pass over the text
+    // ahead for every blank line.
+    const char* scanStart = text;
     while (entries < kPaletteSize && line != nullptr && line < end) {
-        scanFourNumbers(line, numbers);
+        if (line >= scanStart) {
+            scanStart = line;
+            while (isScanSpace(*scanStart)) ++scanStart;
+            scanFourNumbers(scanStart, numbers);
+        }
         palette[entries] = PaletteEntry{static_cast<std::uint8_t>(numbers[1]), static_cast<std::uint8_t>(numbers[2]),
                                         static_cast<std::uint8_t>(numbers[3]), 255};
         ++entries;
