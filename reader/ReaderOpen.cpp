@@ -2,6 +2,7 @@
 // for band order and ground resolution, and the palette or band buffers are
 // prepared.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -41,6 +42,12 @@ void resolveAxis(const char* keyword, const HeaderText& header, const CString& m
         resolution = resolution * kCentimetresPerMetre;
         unit = 3;
     }
+}
+
+// Negative counts or offsets would make band rows read or seek outside the
+// image; such headers are refused rather than read.
+bool rowFieldsUsable(const HeaderRecord& r) {
+    return r.ncols >= 0 && r.nbits >= 0 && r.bandRowBytes >= 0 && r.recordSkipBytes >= 0 && r.skipBytes >= 0;
 }
 
 bool representable(std::uint64_t bytes) {
@@ -85,7 +92,7 @@ int GeoSpotReader::open(int mode) {
 bool GeoSpotReader::prepareBands(const HeaderText& header) {
     freeBandBuffers();
     const HeaderRecord& r = record;
-    if (r.ncols < 0 || r.nbits < 0 || r.bandRowBytes < 0 || r.recordSkipBytes < 0 || r.skipBytes < 0) return false;
+    if (!rowFieldsUsable(r)) return false;
 
     // Room for a band row as read and for the ncols bytes the interleave takes.
     std::uint64_t bytes = static_cast<std::uint64_t>(r.nbits) * static_cast<std::uint64_t>(r.ncols) / 8;
@@ -94,7 +101,12 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols))) return false;
     const auto size = static_cast<std::size_t>(bytes);
     for (auto*& buffer : bandBuffer) {
-        buffer = new std::uint8_t[size == 0 ? 1 : size]();  // zeroed: columns past a short band row read as 0, not as stale heap
+        buffer = new std::uint8_t[size == 0 ? 1 : size];
+        // Columns past a short band row are never read into: they reach the
+        // host as 0, not as stale heap.
+        if (r.ncols > r.bandRowBytes) {
+            std::memset(buffer + r.bandRowBytes, 0, static_cast<std::size_t>(r.ncols - r.bandRowBytes));
+        }
     }
 
     record.bandRgb = 123;  // file order red, green, blue unless the header says otherwise
@@ -120,7 +132,7 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
 
 bool GeoSpotReader::prepareSingleBand() {
     const HeaderRecord& r = record;
-    if (r.ncols < 0 || r.nbits < 0 || r.totalRowBytes < 0 || r.recordSkipBytes < 0 || r.skipBytes < 0) return false;
+    if (!rowFieldsUsable(r) || r.totalRowBytes < 0) return false;
     // The host's row is what the tags describe; a longer stored row is passed over.
     const std::uint64_t hostRow =
         (static_cast<std::uint64_t>(r.ncols) * static_cast<std::uint64_t>(r.nbits) + 7) / 8;

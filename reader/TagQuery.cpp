@@ -1,5 +1,7 @@
 // Image attributes keyed by TIFF tag numbers, answered from the record.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "reader/GeoSpotReader.h"
 
@@ -27,8 +29,20 @@ int storeInt(void* value, std::int32_t v) {
     return 1;
 }
 
+// Nearest 32-bit real, with IEEE rounding: from half a step past the largest
+// finite value on, the answer is infinite. Spelt out so that no conversion
+// ever leaves the 32-bit range.
+float narrow(double v) noexcept {
+    constexpr double kLargest = static_cast<double>(std::numeric_limits<float>::max());
+    constexpr double kOverflow = 0x1.ffffffp127;  // kLargest plus half its last step
+    const double magnitude = std::fabs(v);
+    if (magnitude >= kOverflow) return static_cast<float>(std::copysign(HUGE_VAL, v));
+    if (magnitude > kLargest) return static_cast<float>(std::copysign(kLargest, v));
+    return static_cast<float>(v);
+}
+
 int storeReal(void* value, double v) {
-    *static_cast<float*>(value) = static_cast<float>(v);
+    *static_cast<float*>(value) = narrow(v);
     return 1;
 }
 

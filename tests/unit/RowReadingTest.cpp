@@ -1,0 +1,260 @@
+// Rows from the host file: single-band rows as stored, three-band rows
+// interleaved, and what a short read or an unopened reader does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReaderFixture.h"
+#include "platform/Exceptions.h"
+
+namespace reader_test {
+namespace {
+
+using Calls = std::vector<std::string>;
+constexpr std::uint8_t kGuard = 0xEE;
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string rowOf(const std::vector<std::uint8_t>& buffer, std::size_t n) {
+    return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// A host buffer larger than any row here, filled with guard bytes.
+std::vector<std::uint8_t> guarded() { return std::vector<std::uint8_t>(64, kGuard); }
+
+bool guardsFrom(const std::vector<std::uint8_t>& buffer, std::size_t from) {
+    for (std::size_t i = from; i < buffer.size(); ++i) {
+        if (buffer[i] != kGuard) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t n) {
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + n)};
+}
+
+TEST(RowReading, SingleBandRowsFollowTheLeadingBytesInSequence) {
+    const auto pixels = countingBytes(16 + 3 * 4, 100);
+    Image image("NCOLS 4\nNROWS 3\nSKIPBYTES 16\n", pixels);
+    auto reader = image.opened();
+    std::vector<std::uint8_t> row(4);
+    for (int r = 0; r < 3; ++r) {
+        ASSERT_EQ(reader->readRow(r, row.data()), 1);
+        EXPECT_EQ(row, slice(pixels, 16 + 4 * static_cast<std::size_t>(r), 4)) << "row " << r;
+    }
+    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    EXPECT_EQ(row, slice(pixels, 16, 4));
+    EXPECT_EQ(image.calls(), (Calls{"seek(16,0)", "read(4)", "read(4)", "read(4)", "seek(16,0)", "read(4)"}));
+}
+
+TEST(RowReading, TheRowNumberOnlySaysWhetherToStartOver) {
+    const auto pixels = countingBytes(3 * 4);
+    Image image("NCOLS 4\nNROWS 3\n", pixels);
+    auto reader = image.opened();
+    std::vector<std::uint8_t> row(4);
+    const int rows[] = {0, 7, 3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(reader->readRow(rows[i], row.data()), 1);
+        EXPECT_EQ(row, slice(pixels, 4 * i, 4)) << "call " << i;
+    }
+    // Past the last row the read comes up short.
+    EXPECT_EQ(reader->readRow(3, row.data()), 0);
+}
+
+TEST(RowReading, AFirstCallWithAnotherRowReadsFromWhereTheHostFileStands) {
+    const auto pixels = countingBytes(3 * 4);
+    Image image("NCOLS 4\nNROWS 3\nSKIPBYTES 0\n", pixels);
+    auto reader = image.opened();
+    image.file.position = 5;
+    std::vector<std::uint8_t> row(4);
+    ASSERT_EQ(reader->readRow(5, row.data()), 1);
+    EXPECT_EQ(row, slice(pixels, 5, 4));
+    EXPECT_EQ(image.calls(), Calls{"read(4)"});
+}
+
+TEST(RowReading, ThreeBandRowsComeOutInRedGreenBlueOrder) {
+    // Two rows of three columns; the band rows are given in file order.
+    const struct {
+        const char* bandRgb;
+        const char* file;
+    } cases[] = {
+        {"123", "RrQGgHBbC" "SsTIiJDdE"},
+        {"1", "RrQGgHBbC" "SsTIiJDdE"},
+        {"321", "BbCGgHRrQ" "DdEIiJSsT"},
+        {"3", "BbCGgHRrQ" "DdEIiJSsT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bandRgb);
+        Image image(std::string("NCOLS 3\nNROWS 2\nNBANDS 3\nSKIPBYTES 1\nBAND_RGB ") + c.bandRgb + "\n",
+                    bytesOf(std::string("#") + c.file));
+        auto reader = image.opened();
+        auto row = guarded();
+        ASSERT_EQ(reader->readRow(0, row.data()), 1);
+        EXPECT_EQ(rowOf(row, 9), "RGBrgbQHC");
+        ASSERT_EQ(reader->readRow(1, row.data()), 1);
+        EXPECT_EQ(rowOf(row, 9), "SIDsidTJE");
+        EXPECT_TRUE(guardsFrom(row, 9));
+        EXPECT_EQ(image.calls(), (Calls{"seek(1,0)", "read(3)", "read(3)", "read(3)", "read(3)", "read(3)", "read(3)"}));
+    }
+}
+
+TEST(RowReading, SixteenBitBandsDeliverTheFirstNcolsBytesOfEachBandRow) {
+    Image image("NCOLS 3\nNROWS 1\nNBITS 16\nNBANDS 3\n", bytesOf("ABCDEFabcdef123456"));
+    auto reader = image.opened();
+    auto row = guarded();
+    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    EXPECT_EQ(rowOf(row, 9), "Aa1Bb2Cc3");
+    EXPECT_TRUE(guardsFrom(row, 9));
+    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "read(6)", "read(6)", "read(6)"}));
+}
+
+TEST(RowReading, FourBitBandsDeliverZeroForColumnsNoBandRowReaches) {
+    // Two bytes per band row; the interleave takes four columns of each.
+    Image image("NCOLS 4\nNROWS 2\nNBITS 4\nNBANDS 3\n", bytesOf("ABabxyCDcdzw"));
+    auto reader = image.opened();
+    auto row = guarded();
+    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    EXPECT_EQ(rowOf(row, 12), std::string("AaxBby", 6) + std::string(6, '\0'));
+    ASSERT_EQ(reader->readRow(1, row.data()), 1);
+    EXPECT_EQ(rowOf(row, 12), std::string("CczDdw", 6) + std::string(6, '\0'));
+    EXPECT_TRUE(guardsFrom(row, 12));
+}
+
+TEST(RowReading, RecordSkipBytesComeBeforeEachBandRow) {
+    // TOTALROWBYTES states what this layout really occupies per row.
+    Image image("NCOLS 3\nNROWS 2\nNBANDS 3\nRECORDSKIPBYTES 2\nBANDROWBYTES 3\nTOTALROWBYTES 15\n",
+                bytesOf("..RRR..GGG..BBB" "..rrr..ggg..bbb"));
+    auto reader = image.opened();
+    auto row = guarded();
+    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    EXPECT_EQ(rowOf(row, 9), "RGBRGBRGB");
+    ASSERT_EQ(reader->readRow(1, row.data()), 1);
+    EXPECT_EQ(rowOf(row, 9), "rgbrgbrgb");
+    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)",
+                                    "seek(2,1)", "read(3)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)"}));
+}
+
+TEST(RowReading, ASingleBandRowCutShortByTheFileEndFails) {
+    Image image("NCOLS 4\nNROWS 2\n", countingBytes(8));
+    auto reader = image.recognised();
+    ASSERT_EQ(reader->open(0), 1);
+    image.file.content.resize(6);
+    std::vector<std::uint8_t> row(4);
+    EXPECT_EQ(reader->readRow(0, row.data()), 1);
+    EXPECT_EQ(reader->readRow(1, row.data()), 0);
+}
+
+TEST(RowReading, AShortSecondBandReadsNoThirdAndLeavesTheHostBufferAlone) {
+    const auto pixels = bytesOf("..RRR..GGG..BBB");
+    Image image("NCOLS 3\nNROWS 1\nNBANDS 3\nRECORDSKIPBYTES 2\nBANDROWBYTES 3\nTOTALROWBYTES 15\n", pixels);
+    auto reader = image.opened();
+    image.file.shortReadAt(2, 1);
+    auto row = guarded();
+    EXPECT_EQ(reader->readRow(0, row.data()), 0);
+    EXPECT_TRUE(guardsFrom(row, 0));
+    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)"}));
+
+    // The end of the file inside the third band fails the row as well.
+    image.file.content.resize(pixels.size() - 1);
+    EXPECT_EQ(reader->readRow(0, row.data()), 0);
+    EXPECT_TRUE(guardsFrom(row, 0));
+    image.file.content = pixels;
+    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    EXPECT_EQ(rowOf(row, 9), "RGBRGBRGB");
+}
+
+// The host's buffer for a single-band row is (ncols * nbits + 7) / 8 bytes.
+TEST(RowReading, SingleBandRowsStoreNoMoreThanTheRowTheTagsDescribe) {
+    const struct {
+        const char* header;
+        std::size_t checkedBytes;  // what the size rule demands
+        std::size_t fileBytes;     // what two rows take as they are read
+        std::size_t hostRow;
+        std::size_t stored;
+        std::size_t firstRowAt;
+        std::size_t rowStride;  // bytes of the file that one row takes
+        Calls firstRowCalls;
+    } cases[] = {
+        // Stored rows longer than the host's row: the rest is passed over.
+        {"NCOLS 10\nNROWS 2\nTOTALROWBYTES 16\n", 32, 32, 10, 10, 0, 16, {"seek(0,0)", "read(10)", "seek(6,1)"}},
+        // Skipped bytes ahead of a default row of 14: 4 skipped, 10 stored, 4 passed.
+        {"NCOLS 10\nNROWS 2\nRECORDSKIPBYTES 4\n", 28, 36, 10, 10, 4, 18,
+         {"seek(0,0)", "seek(4,1)", "read(10)", "seek(4,1)"}},
+        // Stored rows shorter than the host's row: only the stored row.
+        {"NCOLS 5\nNROWS 2\nNBITS 4\n", 4, 4, 3, 2, 0, 2, {"seek(0,0)", "read(2)"}},
+        {"NCOLS 10\nNROWS 2\nNBITS 1\n", 2, 2, 2, 1, 0, 1, {"seek(0,0)", "read(1)"}},
+        {"NCOLS 3\nNROWS 2\nNBITS 16\n", 12, 12, 6, 6, 0, 6, {"seek(0,0)", "read(6)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        Image image(c.header, countingBytes(c.checkedBytes));
+        const HeaderRecord record = image.checkedRecord();
+        const auto pixels = countingBytes(c.fileBytes, 1);
+        image.file.setContent(pixels);
+        auto reader = image.withRecord(record);
+        ASSERT_EQ(reader->open(0), 1);
+        std::int32_t ncols = 0, nbits = 0;
+        ASSERT_EQ(reader->getTag(256, &ncols), 1);
+        ASSERT_EQ(reader->getTag(258, &nbits), 1);
+        ASSERT_EQ(static_cast<std::size_t>(ncols * nbits + 7) / 8, c.hostRow);
+
+        image.mark();
+        auto row = guarded();
+        ASSERT_EQ(reader->readRow(0, row.data()), 1);
+        EXPECT_EQ(image.calls(), c.firstRowCalls);
+        EXPECT_EQ(slice(row, 0, c.stored), slice(pixels, c.firstRowAt, c.stored));
+        EXPECT_TRUE(guardsFrom(row, c.stored));
+        row = guarded();
+        ASSERT_EQ(reader->readRow(1, row.data()), 1);
+        EXPECT_EQ(slice(row, 0, c.stored), slice(pixels, c.firstRowAt + c.rowStride, c.stored));
+        EXPECT_TRUE(guardsFrom(row, c.stored));
+    }
+}
+
+TEST(RowReading, AReaderWithoutAGoodOpenOrWithoutRowLayoutCallsNothing) {
+    const struct {
+        const char* name;
+        const char* header;
+        std::size_t bytes;
+        int openResult;  // the HostFile's; -1: the reader is not opened
+        int opens;
+    } cases[] = {
+        {"never opened", "NCOLS 2\nNROWS 1\n", 2, -1, 0},
+        {"the host file did not open", "NCOLS 2\nNROWS 1\n", 2, 0, 0},
+        {"three bands never opened", "NCOLS 2\nNROWS 1\nNBANDS 3\n", 6, -1, 0},
+        {"an unknown band order", "NCOLS 2\nNROWS 1\nNBANDS 3\nBAND_RGB 2\n", 6, 1, 0},
+        {"two bands", "NCOLS 2\nNROWS 1\nNBANDS 2\n", 4, 1, 1},
+        {"no bands", "NCOLS 2\nNROWS 1\nNBANDS 0\nTOTALROWBYTES 2\n", 2, 1, 1},
+        {"four bands", "NCOLS 2\nNROWS 1\nNBANDS 4\n", 8, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(c.header, countingBytes(c.bytes));
+        auto reader = image.recognised();
+        if (c.openResult >= 0) {
+            image.file.openResult = c.openResult;
+            EXPECT_EQ(reader->open(0), c.opens);
+        }
+        image.mark();
+        auto row = guarded();
+        EXPECT_EQ(reader->readRow(0, row.data()), 0);
+        EXPECT_EQ(reader->readRow(1, row.data()), 0);
+        EXPECT_TRUE(image.calls().empty());
+        EXPECT_TRUE(guardsFrom(row, 0));
+    }
+}
+
+TEST(RowReading, TheHostFilesExceptionsReachTheHost) {
+    Image image("NCOLS 4\nNROWS 1\nNBANDS 3\n", countingBytes(12));
+    auto reader = image.opened();
+    image.file.failAt("seek", 1, [] { throw CFileException(); });
+    image.file.failAt("read", 2, [] { throw CMemoryException(); });
+    auto row = guarded();
+    EXPECT_THROW(reader->readRow(0, row.data()), CFileException);
+    EXPECT_THROW(reader->readRow(0, row.data()), CMemoryException);
+    EXPECT_TRUE(guardsFrom(row, 0));
+}
+
+} // namespace
+} // namespace reader_test
