@@ -66,9 +66,9 @@ TEST_CASE(findsTheHeaderWhateverThePathForm) {
     }
 
     // Relative to the current directory, and relative to the current
-    // directory of drive C:.
+    // directory of the folder's drive ("C:scene.bil").
     CurrentDirectory here(folder);
-    for (const std::string& path : {std::string("scene.bil"), std::string("C:scene.bil"), std::string(".\\scene")}) {
+    for (const std::string& path : {std::string("scene.bil"), folder.substr(0, 2) + "scene.bil", std::string(".\\scene")}) {
         Row label("relative: " + path);
         DiskHostFile file(path);
         file.lengthGiven = true;
