@@ -18,6 +18,7 @@
 #include "RecordingHostFile.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
+#include "platform/PathParts.h"
 
 namespace {
 
@@ -209,6 +210,28 @@ TEST_F(ContentCheck, HeaderThroughASymbolicLinkIsRead) {
     std::filesystem::create_symlink(dir.file("real.hdr"), dir.file("scene.hdr"));
     file.lengthValue = 50;
     EXPECT_EQ(analyzer.identify(&file, nullptr), 2);
+}
+
+TEST_F(ContentCheck, HeaderPathExactlyAsLongAsThePlatformAllowsIsRead) {
+    // Folders of 200 characters down to a header whose full path has exactly
+    // the platform's room; far past 260, as long paths go here.
+    const std::size_t room = platform::kPathRoom - dir.path().size() - 1;
+    std::string folders;
+    while (room - folders.size() > 200 + 1 + 4) folders += std::string(200, 'd') + "/";
+    const std::string base(room - folders.size() - 4, 'n');
+    std::filesystem::create_directories(dir.file(folders));
+    const std::string header = dir.write(folders + base + ".hdr", "NCOLS 10\nNROWS 5\n");
+    ASSERT_EQ(header.size(), platform::kPathRoom);
+
+    file.pathText = dir.file(folders + base + ".bil");
+    file.lengthValue = 50;
+    EXPECT_EQ(analyzer.identify(&file, nullptr), 2);
+    EXPECT_EQ(analyzer.currentHeaderPath().GetLength(), platform::kPathRoom);
+
+    // One character more in the pixel's base name no longer fits.
+    file.pathText = dir.file(folders + base + "n.bil");
+    EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+    EXPECT_STREQ(analyzer.currentHeaderPath().c_str(), header.c_str());
 }
 
 TEST(ContentCheckAllocation, EveryAllocationFailureGivesZeroAndLeaksNothing) {

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#if !defined(_WIN32)
+#include <limits.h>
+#endif
+
 namespace platform {
 
 #if defined(_WIN32)
@@ -13,7 +17,7 @@ inline constexpr std::size_t kDirectoryRoom = 255;
 inline constexpr std::size_t kBaseNameRoom = 255;
 inline constexpr std::size_t kExtensionRoom = 255;
 #else
-inline constexpr std::size_t kPathRoom = 4095;      // PATH_MAX less its NUL
+inline constexpr std::size_t kPathRoom = PATH_MAX - 1;  // the system's limit, less its NUL
 inline constexpr std::size_t kDriveRoom = 0;        // POSIX paths have no drive
 inline constexpr std::size_t kDirectoryRoom = kPathRoom;
 inline constexpr std::size_t kBaseNameRoom = kPathRoom;
