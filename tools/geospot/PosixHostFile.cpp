@@ -10,7 +10,8 @@
 namespace geospot_tool {
 
 namespace {
-constexpr std::size_t kCacheBytes = 256 * 1024;
+constexpr std::size_t kCacheBytes = 128 * 1024;
+constexpr std::size_t kPageBytes = 4096;
 constexpr int kFromStart = 0;
 constexpr int kFromCurrent = 1;
 } // namespace
@@ -74,7 +75,7 @@ int PosixHostFile::read(void* buffer, int count) {
             const auto offset = static_cast<std::size_t>(position - cacheStart);
             std::size_t n = cacheLength - offset;
             if (n > wanted - done) n = wanted - done;
-            std::memcpy(out + done, cache.data() + offset, n);
+            std::memcpy(out + done, cache.get() + offset, n);
             done += n;
             position += n;
             continue;
@@ -87,9 +88,12 @@ int PosixHostFile::read(void* buffer, int count) {
             position += n;
             break;
         }
-        cache.resize(kCacheBytes);
+        if (!cache) {
+            cache.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageBytes, kCacheBytes)));
+            if (!cache) return static_cast<int>(done);
+        }
         cacheStart = position;
-        cacheLength = fill(cache.data(), kCacheBytes, position);
+        cacheLength = fill(cache.get(), kCacheBytes, position);
         if (cacheLength == 0) break;
     }
     return static_cast<int>(done);

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/HostFile.h"
 
@@ -33,7 +34,10 @@ private:
     std::string pathText;
     int fd = -1;
     std::uint64_t position = 0;
-    std::vector<std::uint8_t> cache;
+    struct FreeCache {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, FreeCache> cache;  // page-aligned: the kernel copies into it fastest
     std::uint64_t cacheStart = 0;
     std::size_t cacheLength = 0;
     int readError = 0;
