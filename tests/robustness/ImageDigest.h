@@ -1,0 +1,57 @@
+// Everything a host learns from one image through the loaded module, as one
+// string: the recognition result, the open result, every tag and every row.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ModuleExports.h"
+
+namespace robustness {
+
+// rowsDelivered, if given, receives how many readRow calls delivered a row.
+inline std::string digestImage(NewRastrelFileAnalyzerFn newAnalyzer, HostFile& file, int* rowsDelivered = nullptr) {
+    std::string out;
+    std::unique_ptr<FileAnalyzer> analyzer(newAnalyzer());
+    if (analyzer == nullptr) return "no analyzer";
+    const int recognised = analyzer->identify(&file, nullptr);
+    out += "identify " + std::to_string(recognised);
+    if (recognised != 2) return out;
+    std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
+    analyzer.reset();
+    const int opened = reader->open(0);
+    out += " open " + std::to_string(opened);
+    if (opened != 1) return out;
+
+    std::int32_t width = 0, height = 0, bits = 0, bands = 0;
+    reader->getTag(256, &width);
+    reader->getTag(257, &height);
+    reader->getTag(258, &bits);
+    reader->getTag(277, &bands);
+    for (int tag : {256, 257, 258, 262, 277, 282, 283, 296}) {
+        std::uint32_t word = 0;
+        reader->getTag(tag, &word);
+        out += " " + std::to_string(tag) + "=" + std::to_string(word);
+    }
+    const std::uint8_t* map = nullptr;
+    reader->getTag(320, &map);
+    if (bands != 3) out.append(reinterpret_cast<const char*>(map), 1024);
+
+    const std::size_t rowBytes = bands == 3 ? 3u * static_cast<std::uint32_t>(width)
+                                            : (static_cast<std::size_t>(width) * static_cast<std::uint32_t>(bits) + 7) / 8;
+    std::vector<char> row(rowBytes);
+    for (int r = 0; r <= height; ++r) {
+        const int delivered = reader->readRow(r, row.data());
+        out += delivered == 1 ? "|" : "x";
+        if (delivered == 1) {
+            out.append(row.data(), row.size());
+            if (rowsDelivered != nullptr) ++*rowsDelivered;
+        }
+    }
+    return out;
+}
+
+} // namespace robustness
