@@ -44,6 +44,12 @@ void resolveAxis(const char* keyword, const HeaderText& header, const CString& m
     }
 }
 
+// Negative counts or offsets would make band rows read or seek outside the
+// image; such headers are refused rather than read.
+bool rowFieldsUsable(const HeaderRecord& r) {
+    return r.ncols >= 0 && r.nbits >= 0 && r.bandRowBytes >= 0 && r.recordSkipBytes >= 0 && r.skipBytes >= 0;
+}
+
 bool representable(std::uint64_t bytes) {
     return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::size_t>::max()) &&
            bytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
@@ -86,7 +92,7 @@ int GeoSpotReader::open(int mode) {
 bool GeoSpotReader::prepareBands(const HeaderText& header) {
     freeBandBuffers();
     const HeaderRecord& r = record;
-    if (r.ncols < 0 || r.nbits < 0 || r.bandRowBytes < 0 || r.recordSkipBytes < 0 || r.skipBytes < 0) return false;
+    if (!rowFieldsUsable(r)) return false;
 
     // Room for a band row as read and for the ncols bytes the interleave takes.
     std::uint64_t bytes = static_cast<std::uint64_t>(r.nbits) * static_cast<std::uint64_t>(r.ncols) / 8;
@@ -126,7 +132,7 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
 
 bool GeoSpotReader::prepareSingleBand() {
     const HeaderRecord& r = record;
-    if (r.ncols < 0 || r.nbits < 0 || r.totalRowBytes < 0 || r.recordSkipBytes < 0 || r.skipBytes < 0) return false;
+    if (!rowFieldsUsable(r) || r.totalRowBytes < 0) return false;
     // The host's row is what the tags describe; a longer stored row is passed over.
     const std::uint64_t hostRow =
         (static_cast<std::uint64_t>(r.ncols) * static_cast<std::uint64_t>(r.nbits) + 7) / 8;
