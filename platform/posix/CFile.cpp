@@ -44,15 +44,14 @@ bool CFile::Open(const char* path, unsigned /*flags*/, CFileException* error) no
         return false;
     }
     m_hFile = fd;
-    m_lengthAtOpen = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
-// The length that the open's own fstat found: the texts read here are read
-// right after the open, and one system call less counts on every identify.
+// The file's length as it stands when asked.
 std::uint64_t CFile::GetLength() const {
-    if (m_hFile < 0) throw CFileException(CFileException::generic, EBADF);
-    return m_lengthAtOpen;
+    struct stat st {};
+    if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0) throw CFileException(CFileException::generic, errno);
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 void CFile::Close() noexcept {

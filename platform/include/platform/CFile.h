@@ -29,8 +29,6 @@ public:
     bool IsOpen() const noexcept { return m_hFile != kInvalidNativeHandle; }
 
     NativeHandle m_hFile = kInvalidNativeHandle;
-    // The size the open found, where the backend takes it there anyway (POSIX).
-    std::uint64_t m_lengthAtOpen = 0;
 };
 
 } // namespace platform

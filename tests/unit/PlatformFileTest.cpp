@@ -1,0 +1,79 @@
+// The POSIX backend's file and read-only view, as the header text uses them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+#include "platform/CFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileMapping.h"
+
+namespace {
+
+using platform::ReadOnlyView;
+using testing_support::TempDir;
+
+TEST(PlatformFile, OpensRegularFilesReadOnlyAndCloseOnExec) {
+    TempDir dir;
+    const std::string path = dir.write("scene.hdr", "NCOLS 1\n");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    EXPECT_EQ(::fcntl(file.m_hFile, F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_NE(::fcntl(file.m_hFile, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(file.GetLength(), 8u);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(PlatformFile, LengthIsTheFilesAsItStandsWhenAsked) {
+    TempDir dir;
+    const std::string path = dir.write("scene.hdr", "1234");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    std::ofstream(path, std::ios::app) << "5678";
+    EXPECT_EQ(file.GetLength(), 8u);
+}
+
+TEST(PlatformFile, RefusesWhatIsNotAnExistingRegularFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.hdr"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.hdr").c_str(), 0600), 0);
+    for (const char* name : {"missing.hdr", "folder.hdr", "pipe.hdr"}) {
+        CFile file;
+        CFileException cause(CFileException::none);
+        EXPECT_FALSE(file.Open(dir.file(name).c_str(), CFile::modeRead, &cause)) << name;
+        EXPECT_FALSE(file.IsOpen()) << name;
+        EXPECT_NE(cause.m_cause, CFileException::none) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.hdr")));  // never created
+}
+
+TEST(PlatformFile, LengthOfAFileNotOpenRaises) {
+    CFile file;
+    EXPECT_THROW(file.GetLength(), CFileException);
+}
+
+TEST(ReadOnlyView, ShowsTheFileAndNothingOfAnEmptyOne) {
+    TempDir dir;
+    CFile file;
+    ASSERT_TRUE(file.Open(dir.write("scene.hdr", "NCOLS 1\n").c_str(), CFile::modeRead));
+    ReadOnlyView view;
+    ASSERT_TRUE(view.map(file, 8));
+    EXPECT_EQ(std::string(view.data(), 8), "NCOLS 1\n");
+    view.release();
+    EXPECT_EQ(view.data(), nullptr);
+
+    CFile empty;
+    ASSERT_TRUE(empty.Open(dir.write("empty.hdr", "").c_str(), CFile::modeRead));
+    EXPECT_FALSE(view.map(empty, 0));
+    CFile closed;
+    EXPECT_FALSE(view.map(closed, 8));
+}
+
+} // namespace
