@@ -19,6 +19,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
         JobOutcome outcome;
         try {
             GeoSpotImage image(module, file);
+            image.requireRows();
             const std::int32_t rows = image.info().height;
             const std::size_t bytes = image.rowBytes();
             std::vector<std::uint8_t> row(bytes == 0 ? 1 : bytes);  // one buffer for every row

@@ -38,6 +38,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
     JobOutcome outcome;
     try {
         GeoSpotImage image(module, file);
+        image.requireRows();
         const ImageInfo& info = image.info();
         const PixelModel model = pixelModelOf(info);
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;

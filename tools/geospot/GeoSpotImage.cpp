@@ -97,15 +97,19 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
         throw ImageError("the module failed while opening the image");
     }
 
+}
+
+void GeoSpotImage::requireRows() {
     const ImageInfo& i = imageInfo;
     if (i.samplesPerPixel != 1 && i.samplesPerPixel != 3) {
         throw ImageError("has " + std::to_string(i.samplesPerPixel) +
-                         " bands; images of one band or of three bands can be read");
+                         " bands; the rows of images of one band or of three bands can be read");
     }
     if (i.width < 0 || i.height < 0 || i.bitsPerSample < 0) throw ImageError("has a negative size in its header");
     const std::uint64_t bytes = i.rowBytes();
     if (bytes > kLargestRow) throw ImageError("has rows too long to read (" + std::to_string(bytes) + " bytes)");
     rowSize = static_cast<std::size_t>(bytes);
+    rowsSettled = true;
 }
 
 GeoSpotImage::~GeoSpotImage() = default;
@@ -137,6 +141,7 @@ void GeoSpotImage::queryTags() {
 }
 
 void GeoSpotImage::readRow(std::int32_t row, std::uint8_t* buffer) {
+    if (!rowsSettled) throw ImageError("rows were read before their size was settled");
     int delivered = 0;
     try {
         delivered = reader->readRow(row, buffer);

@@ -28,7 +28,10 @@ public:
     GeoSpotImage& operator=(const GeoSpotImage&) = delete;
 
     const ImageInfo& info() const { return imageInfo; }
-    std::size_t rowBytes() const { return rowSize; }
+    // Settles the size of a row; throws ImageError for images whose rows the
+    // module does not deliver (band counts other than 1 and 3) or cannot be held.
+    void requireRows();
+    std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes; throws ImageError.
     void readRow(std::int32_t row, std::uint8_t* buffer);
 
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<FileReader> reader;
     ImageInfo imageInfo;
     std::size_t rowSize = 0;
+    bool rowsSettled = false;
 };
 
 // The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace geospot_tool {
@@ -28,11 +30,14 @@ std::string executableDir() {
 // The build puts the module beside the program; an install puts it under
 // the library folder next to the program's bin folder.
 std::vector<std::string> candidates() {
-    const std::string dir = executableDir();
-    std::vector<std::string> list = {dir + "/" + kModuleFile,
-                                     dir + "/" + GEOSPOT_INSTALLED_MODULE_DIR + "/" + kModuleFile};
-    const std::string fallback = dir + "/../lib/geospot/" + kModuleFile;
-    if (fallback != list[1]) list.push_back(fallback);
+    const std::filesystem::path dir = executableDir();
+    std::vector<std::string> list;
+    for (const std::filesystem::path& sub : {std::filesystem::path("."),
+                                             std::filesystem::path(GEOSPOT_INSTALLED_MODULE_DIR),
+                                             std::filesystem::path("../lib/geospot")}) {
+        const std::string candidate = (dir / sub / kModuleFile).lexically_normal().string();
+        if (std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
+    }
     return list;
 }
 

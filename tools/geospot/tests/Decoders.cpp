@@ -26,7 +26,7 @@ std::uint32_t DecodedImage::sample(int x, int y, int channel) const {
     }
     const auto bits = static_cast<std::size_t>(bitDepth);
     const std::size_t bit = index * bits;
-    return (row.at(bit / 8) >> (8 - bits - bit % 8)) & ((1u << bits) - 1u);
+    return (static_cast<std::uint32_t>(row.at(bit / 8)) >> (8 - bits - bit % 8)) & ((1u << bits) - 1u);
 }
 
 namespace {

@@ -158,9 +158,17 @@ TEST(ErrorPaths, ImagesOfOtherBandCountsAreRefused) {
     TempDir dir;
     dir.write("two.hdr", "NCOLS 4\nNROWS 2\nNBANDS 2\n");
     dir.write("two.bil", std::string(16, 'q'));
-    const ToolResult run = runTool({"checksum", dir.file("two.bil")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.err, dir.file("two.bil") + ": has 2 bands")) << run.err;
+    const std::vector<std::string> commands[] = {{"checksum", dir.file("two.bil")},
+                                                 {"convert", dir.file("two.bil"), "--out-dir", dir.file("out")}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const ToolResult run = runTool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, dir.file("two.bil") + ": has 2 bands")) << run.err;
+    }
+    const ToolResult info = runTool({"info", "--json", dir.file("two.bil")});
+    EXPECT_EQ(info.status, 0) << "the module recognises it and tells its tags";
+    EXPECT_TRUE(contains(info.out, "\"samplesPerPixel\":2")) << info.out;
 }
 
 } // namespace
