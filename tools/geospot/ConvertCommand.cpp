@@ -40,7 +40,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
         GeoSpotImage image(module, file);
         image.requireRows();
         const ImageInfo& info = image.info();
-        const PixelModel model = pixelModelOf(info);
+        const PixelModel model = pixelModelOf(info, o.format);
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
 
         AtomicOutputFile out(target);

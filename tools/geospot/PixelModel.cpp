@@ -4,7 +4,7 @@
 
 namespace geospot_tool {
 
-PixelModel pixelModelOf(const ImageInfo& info) {
+PixelModel pixelModelOf(const ImageInfo& info, OutputFormat format) {
     if (info.width < 1 || info.height < 1) throw ImageError("has no pixels to convert");
     const int bits = info.bitsPerSample;
     if (info.threeBands()) {
@@ -16,10 +16,12 @@ PixelModel pixelModelOf(const ImageInfo& info) {
         return PixelModel{ColourModel::rgb, 8, 0};
     }
     if (bits == 16) return PixelModel{ColourModel::grey, 16, 0};
+    if (bits == 32 && format == OutputFormat::tiff) return PixelModel{ColourModel::grey, 32, 0};
     if (bits == 8 && info.greyRampMap()) return PixelModel{ColourModel::grey, 8, 0};
     if (bits == 1 || bits == 2 || bits == 4 || bits == 8) return PixelModel{ColourModel::palette, bits, 1 << bits};
     throw ImageError("NBITS " + std::to_string(bits) +
-                     " cannot be converted: single-band images of 1, 2, 4, 8 or 16 bits can be");
+                     " cannot be converted to " + formatName(format) +
+                     ": single-band images of 1, 2, 4, 8 or 16 bits can be, and of 32 bits to tiff");
 }
 
 const char* formatName(OutputFormat format) {

@@ -14,14 +14,15 @@ enum class ColourModel { rgb, grey, palette };
 
 struct PixelModel {
     ColourModel colour = ColourModel::grey;
-    int bitDepth = 8;     // per sample: 8 for RGB; 8 or 16 for grey; 1, 2, 4 or 8 for palette
+    int bitDepth = 8;     // per sample: 8 for RGB; 8, 16 or 32 for grey; 1, 2, 4 or 8 for palette
     int paletteSize = 0;  // entries of the colour map that the samples can index
 };
 
 // Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
-// index the samples (16 bits); a palette of 2^NBITS entries for 1, 2, 4 and 8
-// bits. Throws ImageError for what the model cannot hold.
-PixelModel pixelModelOf(const ImageInfo& info);
+// index the samples (16 bits, and 32 bits in TIFF, the one format that holds
+// them); a palette of 2^NBITS entries for 1, 2, 4 and 8 bits. Throws
+// ImageError for what the format cannot hold.
+PixelModel pixelModelOf(const ImageInfo& info, OutputFormat format);
 
 const char* formatName(OutputFormat format);
 // The file name extension for an image of this model in this format.

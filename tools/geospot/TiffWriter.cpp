@@ -42,7 +42,7 @@ bool hostIsBigEndian() {
 class TiffWriter final : public ImageWriter {
 public:
     TiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model)
-        : target(out.target()), wide(model.bitDepth == 16) {
+        : target(out.target()), sampleBytes(model.bitDepth / 8) {
         installHandlers();
         tiffMessage[0] = '\0';
         const int fd = ::dup(out.descriptor());  // libtiff closes what it is given
@@ -85,7 +85,7 @@ public:
                 ok = TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(info.yResolution));
         }
         if (!ok) fail();
-        if (wide && hostIsBigEndian()) swapped.resize(info.rowBytes());
+        if (sampleBytes > 1 && hostIsBigEndian()) swapped.resize(info.rowBytes());
     }
     ~TiffWriter() override {
         if (tif != nullptr) TIFFClose(tif);
@@ -94,12 +94,12 @@ public:
     TiffWriter& operator=(const TiffWriter&) = delete;
 
     void writeRow(const std::uint8_t* row) override {
-        // libtiff takes 16-bit samples in the host's order; delivered ones are little-endian.
+        // libtiff takes 16 and 32-bit samples in the host's order; delivered ones are little-endian.
         void* data = const_cast<std::uint8_t*>(row);
         if (!swapped.empty()) {
-            for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) {
-                swapped[i] = row[i + 1];
-                swapped[i + 1] = row[i];
+            const auto n = static_cast<std::size_t>(sampleBytes);
+            for (std::size_t i = 0; i + n <= swapped.size(); i += n) {
+                for (std::size_t k = 0; k < n; ++k) swapped[i + k] = row[i + n - 1 - k];
             }
             data = swapped.data();
         }
@@ -118,7 +118,7 @@ private:
     }
 
     std::string target;
-    bool wide;
+    int sampleBytes;  // 0 for samples packed below a byte
     TIFF* tif = nullptr;
     std::uint32_t nextRow = 0;
     std::vector<std::uint16_t> red, green, blue;

@@ -10,12 +10,13 @@ namespace samples {
 
 ColourModel colourModelOf(const SampleSpec& spec) {
     if (spec.nbands == 3) return ColourModel::rgb;
-    if (spec.nbits == 16) return ColourModel::grey;
+    if (spec.nbits == 16 || spec.nbits == 32) return ColourModel::grey;
     if (spec.nbits == 8 && paletteOf(spec) == greyRamp()) return ColourModel::grey;
     return ColourModel::palette;
 }
 
 void writeExpectedPnm(const SampleSpec& spec, const std::string& path) {
+    if (spec.nbands == 1 && spec.nbits > 16) throw std::runtime_error("PNM holds at most 16 bits per sample");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const ColourModel model = colourModelOf(spec);
     const bool wide = model == ColourModel::grey && spec.nbits == 16;

@@ -10,7 +10,7 @@
 namespace samples {
 
 // Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
-// index the samples (16 bits); a palette otherwise.
+// index the samples (16 and 32 bits); a palette otherwise.
 enum class ColourModel { rgb, grey, palette };
 ColourModel colourModelOf(const SampleSpec& spec);
 

@@ -45,11 +45,13 @@ void deliveredRow(const SampleSpec& spec, int y, std::vector<std::uint8_t>& out)
         }
         return;
     }
-    if (spec.nbits == 16) {
+    if (spec.nbits == 16 || spec.nbits == 32) {
+        const auto bytes = static_cast<std::size_t>(spec.nbits / 8);
         for (int x = 0; x < spec.width; ++x) {
             const std::uint32_t v = sampleAt(spec, x, y, 0);
-            out[static_cast<std::size_t>(2 * x)] = static_cast<std::uint8_t>(v & 0xffu);
-            out[static_cast<std::size_t>(2 * x + 1)] = static_cast<std::uint8_t>(v >> 8);
+            for (std::size_t k = 0; k < bytes; ++k) {  // little-endian
+                out[static_cast<std::size_t>(x) * bytes + k] = static_cast<std::uint8_t>(v >> (8 * k));
+            }
         }
         return;
     }

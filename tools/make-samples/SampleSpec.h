@@ -24,7 +24,7 @@ struct SampleSpec {
     Picture picture = Picture::ramp;
     int width = 64;
     int height = 48;
-    int nbits = 8;             // single band: 1, 2, 4, 8 or 16 (little-endian); three bands: 8
+    int nbits = 8;             // single band: 1, 2, 4, 8, 16 or 32 (little-endian); three bands: 8
     int nbands = 1;            // 1 or 3
     int bandRgb = 321;         // three bands: 123 stores red, green, blue; 321 blue, green, red
     int skipBytes = 0;         // prefix ahead of the first row

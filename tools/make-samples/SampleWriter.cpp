@@ -81,8 +81,8 @@ void writeSample(const SampleSpec& spec, const std::string& basePath) {
     if (spec.nbands != 1 && spec.nbands != 3) throw std::runtime_error("samples have one or three bands");
     if (spec.nbands == 3 && spec.nbits != 8) throw std::runtime_error("three-band samples are 8-bit");
     if (spec.nbands == 1 && spec.nbits != 1 && spec.nbits != 2 && spec.nbits != 4 && spec.nbits != 8 &&
-        spec.nbits != 16)
-        throw std::runtime_error("single-band samples are 1, 2, 4, 8 or 16-bit");
+        spec.nbits != 16 && spec.nbits != 32)
+        throw std::runtime_error("single-band samples are 1, 2, 4, 8, 16 or 32-bit");
 
     OutFile header(basePath + ".hdr");
     header.write(headerText(spec));

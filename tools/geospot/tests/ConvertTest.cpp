@@ -188,6 +188,26 @@ TEST(ConvertMany, PpmFolderOutputNamesGreyImagesPgm) {
     EXPECT_EQ(listFolder(dir.file("o")), (std::vector<std::string>{"c.ppm", "g.pgm"}));
 }
 
+// Only TIFF holds 32-bit samples; the other formats refuse them by name.
+TEST(ConvertDepth, ThirtyTwoBitGreyGoesToTiffOnly) {
+    TempDir dir;
+    SampleSpec spec;
+    spec.picture = samples::Picture::ramp;
+    spec.nbits = 32;
+    spec.width = 21;
+    spec.height = 6;
+    samples::writeSample(spec, dir.file("deep"));
+    const ToolResult tiff = runTool({"convert", dir.file("deep.bil"), "-o", dir.file("deep.tif")});
+    ASSERT_EQ(tiff.status, 0) << tiff.err;
+    expectPixels(decodeTiff(dir.file("deep.tif")), spec);
+    for (const char* format : {"png", "ppm"}) {
+        const ToolResult run = runTool({"convert", dir.file("deep.bil"), "-o", dir.file("deep.out"), "--format", format});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(dir.file("deep.bil") + ": NBITS 32 cannot be converted to " + format), std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(ConvertMany, ReplacesAnExistingOutputOnSuccess) {
     TempDir dir;
     const auto* grey = samples::findSample("grey");

@@ -17,6 +17,11 @@ std::uint32_t DecodedImage::sample(int x, int y, int channel) const {
     const std::vector<std::uint8_t>& row = rows.at(static_cast<std::size_t>(y));
     const auto index = static_cast<std::size_t>(x * channels() + channel);
     if (bitDepth == 8) return row.at(index);
+    if (bitDepth == 32) {
+        std::uint32_t v;  // TIFF, host order
+        std::memcpy(&v, &row.at(4 * index), 4);
+        return v;
+    }
     if (bitDepth == 16) {
         const std::uint8_t a = row.at(2 * index), b = row.at(2 * index + 1);
         if (bigEndianSamples) return static_cast<std::uint32_t>(a << 8 | b);
