@@ -16,9 +16,11 @@
 
 namespace bench {
 
-// Bytes of pixel data each benchmark image holds: past the per-core caches,
-// within the shared one, so rows come at the speed of a recently read file.
-inline constexpr std::size_t kImageBytes = std::size_t{8} << 20;
+// Pixel data of a benchmark image: past every cache, as a large image read
+// from the page cache is (the figures), or within the shared cache only, so
+// that the module's own work shows more (shown beside them).
+inline constexpr std::size_t kStreamedImageBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kCachedImageBytes = std::size_t{8} << 20;
 
 struct BenchImage {
     int columns = 0;
@@ -31,7 +33,8 @@ struct BenchImage {
     std::unique_ptr<FileReader> reader;
 };
 
-// Throws std::runtime_error when the module does not recognise or open it.
-std::unique_ptr<BenchImage> openBenchImage(int columns, int bands);
+// Made once per shape and kept for the run. Throws std::runtime_error when
+// the module does not recognise or open it.
+BenchImage& benchImage(int columns, int bands, std::size_t imageBytes);
 
 } // namespace bench

@@ -1,5 +1,6 @@
 // readRow over an in-memory host file against a plain memcpy of the same
-// bytes, row after row from the same image.
+// bytes, row after row from the same image. Arguments: row width in pixels,
+// image size in MiB.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,34 +10,35 @@
 
 namespace {
 
+std::size_t imageBytes(const benchmark::State& state) { return static_cast<std::size_t>(state.range(1)) << 20; }
+
 void readRows(benchmark::State& state, int bands) {
-    auto image = bench::openBenchImage(static_cast<int>(state.range(0)), bands);
-    bench::AlignedBytes row(image->rowBytes);
+    bench::BenchImage& image = bench::benchImage(static_cast<int>(state.range(0)), bands, imageBytes(state));
+    bench::AlignedBytes row(image.rowBytes);
     int r = 0;
     for (auto _ : state) {
-        if (image->reader->readRow(r, row.data()) != 1) {
+        if (image.reader->readRow(r, row.data()) != 1) {
             state.SkipWithError("readRow failed");
             break;
         }
         benchmark::DoNotOptimize(row.data());
         benchmark::ClobberMemory();
-        if (++r == image->rows) r = 0;
+        if (++r == image.rows) r = 0;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(image->rowBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(image.rowBytes));
 }
 
 // The limit: the same rows copied out of the same bytes with memcpy.
 void copyRows(benchmark::State& state, int bands) {
-    const auto rowBytes = static_cast<std::size_t>(state.range(0)) * static_cast<std::size_t>(bands);
-    auto image = bench::openBenchImage(static_cast<int>(state.range(0)), bands);
+    bench::BenchImage& image = bench::benchImage(static_cast<int>(state.range(0)), bands, imageBytes(state));
+    const std::size_t rowBytes = image.rowBytes;
     bench::AlignedBytes row(rowBytes);
     int r = 0;
     for (auto _ : state) {
-        std::memcpy(row.data(), image->pixels.data() + static_cast<std::size_t>(r) * rowBytes, rowBytes);
+        std::memcpy(row.data(), image.pixels.data() + static_cast<std::size_t>(r) * rowBytes, rowBytes);
         benchmark::DoNotOptimize(row.data());
         benchmark::ClobberMemory();
-        if (++r == image->rows) r = 0;
+        if (++r == image.rows) r = 0;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(rowBytes));
 }
@@ -46,9 +48,15 @@ void memcpySingle(benchmark::State& state) { copyRows(state, 1); }
 void readRowThree(benchmark::State& state) { readRows(state, 3); }
 void memcpyThree(benchmark::State& state) { copyRows(state, 3); }
 
+void shapes(benchmark::internal::Benchmark* b) {
+    for (const long mib : {static_cast<long>(bench::kStreamedImageBytes >> 20), static_cast<long>(bench::kCachedImageBytes >> 20)}) {
+        for (long width = 256; width <= 65536; width *= 4) b->Args({width, mib});
+    }
+}
+
 } // namespace
 
-BENCHMARK(readRowSingle)->RangeMultiplier(4)->Range(256, 65536);
-BENCHMARK(memcpySingle)->RangeMultiplier(4)->Range(256, 65536);
-BENCHMARK(readRowThree)->RangeMultiplier(4)->Range(256, 65536);
-BENCHMARK(memcpyThree)->RangeMultiplier(4)->Range(256, 65536);
+BENCHMARK(readRowSingle)->Apply(shapes);
+BENCHMARK(memcpySingle)->Apply(shapes);
+BENCHMARK(readRowThree)->Apply(shapes);
+BENCHMARK(memcpyThree)->Apply(shapes);
