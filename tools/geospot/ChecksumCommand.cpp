@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "GeoSpotImage.h"
+#include "Interrupt.h"
 #include "JobRunner.h"
 #include "RowHash.h"
 
@@ -25,6 +26,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
             std::vector<std::uint8_t> row(bytes == 0 ? 1 : bytes);  // one buffer for every row
             RowHash hash;
             for (std::int32_t y = 0; y < rows; ++y) {
+                if (interruptSignal() != 0) throw ImageError("interrupted");
                 image.readRow(y, row.data());
                 hash.update(row.data(), bytes);
                 if (y % kProgressEvery == 0) {

@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "GeoSpotImage.h"
 #include "ImageWriter.h"
+#include "Interrupt.h"
 #include "JobRunner.h"
 
 namespace geospot_tool {
@@ -47,6 +48,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
         std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model);
         std::vector<std::uint8_t> row(image.rowBytes() == 0 ? 1 : image.rowBytes());
         for (std::int32_t y = 0; y < info.height; ++y) {
+            if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
             image.readRow(y, row.data());
             writer->writeRow(row.data());
             if (y % kProgressEvery == 0) {

@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "JobRunner.h"
 #include "ModuleLibrary.h"
 
@@ -45,6 +46,7 @@ int run(int argc, const char* const* argv) {
     if (options.jobs == 0) options.jobs = defaultJobs();
 
     Console console;
+    catchInterrupts();
     try {
         const ModuleLibrary module(options.modulePath);
         if (options.command == "module") return runModuleCommand(options, module, console);
@@ -65,7 +67,9 @@ int run(int argc, const char* const* argv) {
 
 int main(int argc, char** argv) {
     try {
-        return geospot_tool::run(argc, argv);
+        const int status = geospot_tool::run(argc, argv);
+        geospot_tool::endIfInterrupted();
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "geospot: %s\n", e.what());
         return geospot_tool::kExitFailed;

@@ -2,6 +2,10 @@
 // status, and leaves no partial output and any existing output as it was.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +102,24 @@ TEST(ErrorPaths, ARowThatComesUpShortFailsAndKeepsTheExistingOutput) {
     EXPECT_EQ(sum.status, 1);
     EXPECT_TRUE(contains(sum.err, "row 1 could not be read")) << sum.err;
     EXPECT_EQ(sum.out, "");
+}
+
+// 65536 x 32768 zero bytes in a sparse file: an image that takes long
+// enough to convert to be interrupted on the way, at no cost of disk.
+TEST(ErrorPaths, AnInterruptedConversionLeavesNoPartialFile) {
+    TempDir dir;
+    dir.write("huge.hdr", "NCOLS 65536\nNROWS 32768\n");
+    std::filesystem::resize_file(dir.write("huge.bil", ""), std::uintmax_t{1} << 31);
+    dir.write("huge.png", "the picture from before");
+    const std::string tool = GEOSPOT_TOOL_PATH;
+    const std::string command = "'" + tool + "' convert '" + dir.file("huge.bil") + "' -o '" + dir.file("huge.png") +
+                                "' 2>'" + dir.file("err") + "' & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "ends by the signal";
+    EXPECT_TRUE(contains(readFile(dir.file("err")), "interrupted")) << readFile(dir.file("err"));
+    EXPECT_EQ(readFile(dir.file("huge.png")), "the picture from before");
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"err", "huge.bil", "huge.hdr", "huge.png"}));
 }
 
 TEST(ErrorPaths, AnOutputFolderThatCannotBeWrittenFailsEachFile) {

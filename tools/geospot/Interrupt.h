@@ -1,0 +1,14 @@
+// Interruption by SIGINT, SIGTERM or SIGHUP: the jobs notice it between rows
+// and stop as a failure would, so that temporary outputs are removed; the
+// program then ends by the same signal.
+#pragma once
+
+namespace geospot_tool {
+
+void catchInterrupts();
+// The signal that asked us to stop, or 0.
+int interruptSignal();
+// Ends the program by the signal that interrupted it, if any.
+void endIfInterrupted();
+
+} // namespace geospot_tool
