@@ -176,6 +176,15 @@ TEST(ErrorPaths, DepthsTheOutputCannotHoldAreRefusedByName) {
     EXPECT_EQ(runTool({"checksum", dir.file("twelve.bil"), dir.file("deep.bil")}).status, 0);
 }
 
+TEST(ErrorPaths, AnImageTheModuleCannotOpenIsNamed) {
+    TempDir dir;
+    dir.write("odd.hdr", "NCOLS 4\nNROWS 2\nNBANDS 3\nBAND_RGB 2\n");  // no such band order
+    dir.write("odd.bil", std::string(24, 'q'));
+    const ToolResult run = runTool({"info", dir.file("odd.bil")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("odd.bil") + ": the module could not open the image")) << run.err;
+}
+
 TEST(ErrorPaths, ImagesOfOtherBandCountsAreRefused) {
     TempDir dir;
     dir.write("two.hdr", "NCOLS 4\nNROWS 2\nNBANDS 2\n");
