@@ -81,7 +81,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
             header.replace_extension(".hdr");
             std::error_code ec;
             if (!fs::exists(header, ec)) why += " (there is no header " + header.string() + " beside it)";
-            else why += " (its size does not fit its header " + header.string() + ")";
+            else why += " (its header " + header.string() + " does not describe a pixel file of its size)";
         }
         throw ImageError(why);
     }
@@ -96,7 +96,6 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
     } catch (...) {
         throw ImageError("the module failed while opening the image");
     }
-
 }
 
 void GeoSpotImage::requireRows() {
