@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Builds the module and the thread tests with clang and ThreadSanitizer
-# (build-tsan) and runs the tests that use the module from many threads at once.
+# Builds the module's code and the thread tests with clang and ThreadSanitizer
+# (build-tsan) and runs the tests that use it from many threads at once. The
+# tests link the module's code in: the shared ThreadSanitizer runtime that a
+# loaded module would need does not start on this platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh base
 build="${GEOSPOT_TSAN_BUILD_DIR:-build-tsan}"
-rt="$(dirname "$(clang++ -print-file-name=libclang_rt.tsan-x86_64.so)")"
-link="-shared-libsan -Wl,-rpath,$rt"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DGEOSPOT_WERROR=ON -DGEOSPOT_SANITIZE=thread -DGEOSPOT_BUILD_TESTS=ON -DGEOSPOT_BUILD_TOOLS=OFF \
-  -DGEOSPOT_BUILD_BENCH=OFF "-DCMAKE_EXE_LINKER_FLAGS=$link" "-DCMAKE_SHARED_LINKER_FLAGS=$link" >/dev/null
+  -DGEOSPOT_BUILD_BENCH=OFF -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS= >/dev/null
 cmake --build "$build" -j "$(nproc)" --target geospot_thread_tests
 echo "== thread tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \

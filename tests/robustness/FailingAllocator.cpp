@@ -68,29 +68,32 @@ long FailingAllocator::allocationsSinceArmed() noexcept { return sinceArmed.load
 
 } // namespace robustness
 
-// Every replaceable form, so that nothing bypasses the count.
-void* operator new(std::size_t size) { return allocateOrThrow(size, kPlain); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size, kPlain); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+// Every replaceable form, so that nothing bypasses the count. Exported from
+// the program (it is built with hidden visibility), so that the C++ library
+// and a sanitizer runtime, both shared, take and return memory here too.
+#define GEOSPOT_REPLACEMENT __attribute__((visibility("default")))
+GEOSPOT_REPLACEMENT void* operator new(std::size_t size) { return allocateOrThrow(size, kPlain); }
+GEOSPOT_REPLACEMENT void* operator new[](std::size_t size) { return allocateOrThrow(size, kPlain); }
+GEOSPOT_REPLACEMENT void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
+GEOSPOT_REPLACEMENT void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
+GEOSPOT_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
+GEOSPOT_REPLACEMENT void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
+GEOSPOT_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocate(size, static_cast<std::size_t>(a));
 }
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+GEOSPOT_REPLACEMENT void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocate(size, static_cast<std::size_t>(a));
 }
 
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete(void* p) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete[](void* p) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete(void* p, std::size_t) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete[](void* p, std::size_t) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+GEOSPOT_REPLACEMENT void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }

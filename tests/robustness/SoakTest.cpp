@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kImages = 3000;
 constexpr int kWarmUp = 300;
-constexpr long kRssSlackKiB = 2048;
 
 // Image i: its size, band count and palette vary with i.
 std::string soakOne(const LoadedModule& module, const TempDir& dir, int i, int* rowsDelivered = nullptr) {
@@ -76,6 +75,7 @@ TEST(Soak, ThousandsOfImagesHoldNothingBack) {
     // grows by design there; its leak check covers this run instead.
     RecordProperty("residentGrowthKiB", static_cast<int>(done.residentKiB - warm.residentKiB));
 #else
+    constexpr long kRssSlackKiB = 2048;
     EXPECT_LE(done.residentKiB - warm.residentKiB, kRssSlackKiB)
         << "resident memory grew from " << warm.residentKiB << " KiB to " << done.residentKiB << " KiB";
 #endif

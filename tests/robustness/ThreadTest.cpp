@@ -1,5 +1,7 @@
 // Many threads, each with analyzers and readers of its own, over the same
 // files and over files of their own, learn exactly what one thread learns.
+// The module's code is linked in, exports included, so that the whole of it
+// runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,12 +12,11 @@
 #include <vector>
 
 #include "ImageDigest.h"
-#include "LoadedModule.h"
+#include "host/ModuleExports.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
 #include "WriteFile.h"
 
-using testing_support::LoadedModule;
 using testing_support::RecordingHostFile;
 using testing_support::TempDir;
 
@@ -62,12 +63,11 @@ std::string digestOf(NewRastrelFileAnalyzerFn newAnalyzer, const std::string& pi
 }
 
 TEST(Threads, ManyReadersGiveTheSameResultsAsOne) {
-    LoadedModule module;
     TempDir dir;
     std::vector<std::string> shared, reference;
     for (const Sample& s : kSamples) {
         shared.push_back(writeSample(dir.path(), s));
-        reference.push_back(digestOf(module.newAnalyzer, shared.back(), s));
+        reference.push_back(digestOf(&newRastrelFileAnalyzer, shared.back(), s));
         ASSERT_EQ(reference.back().rfind("identify 2 open 1", 0), 0u) << s.name << ": " << reference.back().substr(0, 40);
     }
 
@@ -89,11 +89,11 @@ TEST(Threads, ManyReadersGiveTheSameResultsAsOne) {
             for (int round = 0; round < kRounds; ++round) {
                 for (std::size_t i = 0; i < std::size(kSamples); ++i) {
                     const std::size_t k = (i + static_cast<std::size_t>(t)) % std::size(kSamples);
-                    if (digestOf(module.newAnalyzer, shared[k], kSamples[k]) != reference[k]) ++mismatches;
-                    if (digestOf(module.newAnalyzer, own[k], kSamples[k]) != reference[k]) ++mismatches;
+                    if (digestOf(&newRastrelFileAnalyzer, shared[k], kSamples[k]) != reference[k]) ++mismatches;
+                    if (digestOf(&newRastrelFileAnalyzer, own[k], kSamples[k]) != reference[k]) ++mismatches;
                     digests += 2;
                 }
-                if (module.identify(0) == nullptr || module.identify(7) != nullptr) ++mismatches;
+                if (moduleIdentify(0) == nullptr || moduleIdentify(7) != nullptr) ++mismatches;
             }
         });
     }

@@ -32,8 +32,10 @@ bool FailingAllocation::fired() const noexcept { return allocation_hook::failed.
 
 // Every ordinary form is replaced, so that no allocator of a sanitizer or of
 // the C++ library pairs with another's release. Kept out of line, so that
-// callers see a plain call and not malloc paired with delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// callers see a plain call and not malloc paired with delete. Exported from
+// the program (built with hidden visibility), so that the shared C++ library
+// and sanitizer runtime use them as well.
+[[gnu::noinline, gnu::visibility("default")]] void* operator new(std::size_t size) {
     using namespace testing_support::allocation_hook;
     if (countdown.load() > 0 && --countdown == 0) {
         failed = true;
@@ -45,9 +47,9 @@ bool FailingAllocation::fired() const noexcept { return allocation_hook::failed.
     return p;
 }
 
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline, gnu::visibility("default")]] void* operator new[](std::size_t size) { return operator new(size); }
 
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+[[gnu::noinline, gnu::visibility("default")]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return operator new(size);
     } catch (const std::bad_alloc&) {
@@ -55,18 +57,18 @@ bool FailingAllocation::fired() const noexcept { return allocation_hook::failed.
     }
 }
 
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+[[gnu::noinline, gnu::visibility("default")]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
 
-[[gnu::noinline]] void operator delete(void* p) noexcept {
+[[gnu::noinline, gnu::visibility("default")]] void operator delete(void* p) noexcept {
     if (p == nullptr) return;
     --testing_support::allocation_hook::live;
     std::free(p);
 }
 
-[[gnu::noinline]] void operator delete[](void* p) noexcept { operator delete(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+[[gnu::noinline, gnu::visibility("default")]] void operator delete[](void* p) noexcept { operator delete(p); }
+[[gnu::noinline, gnu::visibility("default")]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+[[gnu::noinline, gnu::visibility("default")]] void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+[[gnu::noinline, gnu::visibility("default")]] void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+[[gnu::noinline, gnu::visibility("default")]] void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
