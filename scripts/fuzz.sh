@@ -14,12 +14,12 @@ fuzzers=("$@")
 build="${GEOSPOT_FUZZ_BUILD_DIR:-build-fuzz}"
 
 scripts/install-deps.sh base
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DGEOSPOT_WERROR=ON -DGEOSPOT_SANITIZE=address,undefined \
   -DGEOSPOT_BUILD_FUZZ=ON -DGEOSPOT_BUILD_TESTS=OFF -DGEOSPOT_BUILD_TOOLS=OFF -DGEOSPOT_BUILD_BENCH=OFF >/dev/null
 targets=()
 for f in "${fuzzers[@]}"; do targets+=("fuzz_$f"); done
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

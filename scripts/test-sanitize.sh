@@ -18,7 +18,7 @@ if [ "$what" = asan ] || [ "$what" = all ]; then
   # runtime in the process.
   rt="$(dirname "$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)")"
   link="-shared-libsan -Wl,-rpath,$rt"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DGEOSPOT_WERROR=ON -DGEOSPOT_SANITIZE=address,undefined -DGEOSPOT_BUILD_TESTS=ON -DGEOSPOT_BUILD_BENCH=OFF \
     "-DCMAKE_EXE_LINKER_FLAGS=$link" "-DCMAKE_SHARED_LINKER_FLAGS=$link" >/dev/null
   cmake --build "$build" -j "$(nproc)"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh base
 build="${GEOSPOT_TSAN_BUILD_DIR:-build-tsan}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DGEOSPOT_WERROR=ON -DGEOSPOT_SANITIZE=thread -DGEOSPOT_BUILD_TESTS=ON -DGEOSPOT_BUILD_TOOLS=OFF \
   -DGEOSPOT_BUILD_BENCH=OFF -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS= >/dev/null
 cmake --build "$build" -j "$(nproc)" --target geospot_thread_tests

@@ -3,6 +3,7 @@
 // left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -24,6 +25,14 @@ using testing_support::TempDir;
 namespace {
 
 constexpr long kMaxAllocations = 200;
+long faultsInjected = 0;
+
+// Tells, at the end of the run, how many allocations were made to fail.
+class FaultCount : public ::testing::Environment {
+public:
+    void TearDown() override { std::printf("allocation faults injected: %ld\n", faultsInjected); }
+};
+[[maybe_unused]] const auto* const kFaultCount = ::testing::AddGlobalTestEnvironment(new FaultCount);
 
 // A host file that allocates nothing itself, so that every allocation counted
 // while a fault is armed is the module's.
@@ -63,6 +72,7 @@ long everyAllocation(const std::function<bool(long)>& runCase) {
         const ProcessResources before = ProcessResources::take();
         const long live = FailingAllocator::liveAllocations();
         const bool struck = runCase(n);
+        if (struck) ++faultsInjected;
         EXPECT_EQ(FailingAllocator::liveAllocations(), live) << "allocations leaked";
         EXPECT_EQ(robustness::differences(before, ProcessResources::take()), "");
         if (::testing::Test::HasFailure() || !struck) return n - 1;
