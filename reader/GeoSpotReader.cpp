@@ -1,6 +1,7 @@
 #include "reader/GeoSpotReader.h"
 
 #include "host/HostFile.h"
+#include "reader/Interleave.h"
 
 namespace geospot {
 
@@ -11,7 +12,7 @@ GeoSpotReader::~GeoSpotReader() { freeBandBuffers(); }
 
 void GeoSpotReader::freeBandBuffers() noexcept {
     for (auto*& buffer : bandBuffer) {
-        delete[] buffer;
+        if (buffer != nullptr) ::operator delete[](buffer, kBandBufferAlignment);
         buffer = nullptr;
     }
     for (auto*& target : bandTarget) target = nullptr;

@@ -12,6 +12,7 @@
 #include "host/HostFile.h"
 #include "platform/Exceptions.h"
 #include "reader/GeoSpotReader.h"
+#include "reader/Interleave.h"
 
 namespace geospot {
 
@@ -101,7 +102,7 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols))) return false;
     const auto size = static_cast<std::size_t>(bytes);
     for (auto*& buffer : bandBuffer) {
-        buffer = new std::uint8_t[size == 0 ? 1 : size];
+        buffer = static_cast<std::uint8_t*>(::operator new[](size == 0 ? 1 : size, kBandBufferAlignment));
         // Columns past a short band row are never read into: they reach the
         // host as 0, not as stale heap.
         if (r.ncols > r.bandRowBytes) {

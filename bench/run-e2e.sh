@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# End to end: the geospot command on large images against reading the same
+# bytes with cat, conversions, parallel conversion of many small images and
+# the peak memory of a conversion. Prints the ratios with PASS/MISS; exits
+# non-zero only when something could not be run.
+#
+# Usage: bench/run-e2e.sh [BUILD_DIR]    (default: build-bench)
+# Environment: GEOSPOT_E2E_SIZE (default 8192), GEOSPOT_E2E_RUNS (default 5),
+#              GEOSPOT_E2E_JOBS (highest -j, default: the number of cores),
+#              GEOSPOT_E2E_DIR (work folder, default: a new one under /tmp, removed after).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build-bench}"
+geospot="$build/geospot"
+samples="$build/geospot-make-samples"
+size="${GEOSPOT_E2E_SIZE:-8192}"
+runs="${GEOSPOT_E2E_RUNS:-5}"
+maxjobs="${GEOSPOT_E2E_JOBS:-$(nproc)}"
+for tool in "$geospot" "$samples"; do
+  [ -x "$tool" ] || { echo "error: $tool not built (cmake --build $build)" >&2; exit 2; }
+done
+for tool in hyperfine python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "error: $tool not found (scripts/install-deps.sh)" >&2; exit 2; }
+done
+
+if [ -n "${GEOSPOT_E2E_DIR:-}" ]; then
+  work="$GEOSPOT_E2E_DIR"; mkdir -p "$work"
+else
+  work="$(mktemp -d /tmp/geospot-e2e-XXXXXX)"
+  trap 'rm -rf "$work"' EXIT
+fi
+echo "work folder: $work; images ${size}x${size}; $runs runs each; -j up to $maxjobs" >&2
+
+"$samples" --kind rgb --width "$size" --height "$size" --out "$work/rgb"
+"$samples" --kind grey --width "$size" --height "$size" --out "$work/grey"
+mkdir -p "$work/out" "$work/small" "$work/small-out"
+"$samples" --kind rgb --width 512 --height 512 --out "$work/small/tile"
+for i in $(seq -w 1 64); do
+  for ext in bil hdr; do cp "$work/small/tile.$ext" "$work/small/tile$i.$ext"; done
+done
+rm "$work/small/tile.bil" "$work/small/tile.hdr"
+cat "$work"/*.bil "$work"/small/*.bil >/dev/null  # into the page cache
+
+# hyperfine NAME COMMAND...: mean seconds of each command into $work/NAME.json
+timed() {
+  local name="$1"; shift
+  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$@" \
+    >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+}
+
+timed checksum-rgb -n cat "cat $work/rgb.bil > /dev/null" -n checksum "$geospot checksum -j 1 $work/rgb.bil"
+timed checksum-grey -n cat "cat $work/grey.bil > /dev/null" -n checksum "$geospot checksum -j 1 $work/grey.bil"
+for format in ppm png tiff; do
+  timed "convert-rgb-$format" -n cat "cat $work/rgb.bil > /dev/null" \
+    -n convert "$geospot convert -j 1 --format $format --out-dir $work/out $work/rgb.bil"
+done
+
+jobs_list="1"
+n=2
+while [ "$n" -lt "$maxjobs" ]; do jobs_list="$jobs_list $n"; n=$((n * 2)); done
+[ "$maxjobs" -gt 1 ] && jobs_list="$jobs_list $maxjobs"
+parallel_args=()
+for j in $jobs_list; do
+  parallel_args+=(-n "j$j" "$geospot convert -j $j --out-dir $work/small-out $work/small/*.bil")
+done
+timed parallel "${parallel_args[@]}"
+
+# Peak resident memory in KiB of a command.
+peak_kib() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
+}
+base_kib="$(peak_kib "$geospot" module)"
+for format in ppm png tiff; do
+  echo "$format $(peak_kib "$geospot" convert -j 1 --format "$format" --out-dir "$work/out" "$work/rgb.bil")"
+done >"$work/memory.txt"
+echo "checksum $(peak_kib "$geospot" checksum -j 1 "$work/rgb.bil")" >>"$work/memory.txt"
+
+python3 - "$work" "$size" "$base_kib" "$jobs_list" <<'EOF'
+import json, sys
+work, size, base_kib, jobs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split()
+
+def means(name):
+    with open(f"{work}/{name}.json") as f:
+        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+
+rows = []
+def row(figure, value, target, ok):
+    verdict = "info" if ok is None else ("PASS" if ok else "MISS")
+    rows.append((figure, value, target, verdict))
+
+image_mib = size * size * 3 / 2**20
+for name, label in (("checksum-rgb", "three-band"), ("checksum-grey", "single-band")):
+    m = means(name)
+    ratio = m["cat"] / m["checksum"]
+    mib = image_mib if name.endswith("rgb") else image_mib / 3
+    target, ok = (">= 0.5x", ratio >= 0.5) if name.endswith("rgb") else ("", None)
+    row(f"checksum {label} {size}x{size} ({mib:.0f} MiB) / cat", f"{ratio:.2f}x ({mib / m['checksum']:.0f} MiB/s)", target, ok)
+for fmt in ("ppm", "png", "tiff"):
+    m = means(f"convert-rgb-{fmt}")
+    row(f"convert three-band to {fmt.upper()} / cat", f"{m['cat'] / m['convert']:.2f}x ({m['convert']:.2f} s)", "", None)
+
+p = means("parallel")
+t1 = p["j1"]
+for j in jobs[1:]:
+    n = int(j)
+    speedup = t1 / p[f"j{j}"]
+    row(f"convert 64 small images -j {n} / -j 1", f"{speedup:.2f}x = {speedup / n:.2f} of {n}x", ">= 0.7 of Nx", speedup >= 0.7 * n)
+
+row_kib = size * 3 / 1024
+with open(f"{work}/memory.txt") as f:
+    for line in f:
+        what, kib = line.split()
+        extra = int(kib) - base_kib
+        # Streaming: a few rows and the encoder's own state, nowhere near the image.
+        ok = extra <= 64 * row_kib + 1024
+        label = "checksum" if what == "checksum" else f"convert to {what.upper()}"
+        row(f"peak memory of {label} above `geospot module`", f"{extra} KiB = {extra / row_kib:.1f} rows",
+            "<= 64 rows + 1 MiB", ok)
+
+widths = [max(len(r[i]) for r in rows + [("figure", "measured", "target", "verdict")]) for i in range(4)]
+print("  ".join(h.ljust(widths[i]) for i, h in enumerate(("figure", "measured", "target", "verdict"))))
+print("-" * (sum(widths) + 6))
+for r in rows:
+    print("  ".join(c.ljust(widths[i]) for i, c in enumerate(r)))
+print(f"\nbase peak memory (geospot module): {base_kib} KiB; one row of the large image: {row_kib:.0f} KiB; "
+      f"the image: {image_mib * 1024:.0f} KiB")
+EOF
