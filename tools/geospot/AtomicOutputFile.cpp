@@ -25,7 +25,8 @@ mode_t creationMode() {
 
 } // namespace
 
-AtomicOutputFile::AtomicOutputFile(std::string target) : targetPath(std::move(target)) {
+AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
+    : targetPath(std::move(target)), durable(syncToDisk) {
     const auto slash = targetPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
@@ -54,7 +55,7 @@ AtomicOutputFile::~AtomicOutputFile() {
 void AtomicOutputFile::commit() {
     if (std::fflush(file) != 0 || std::ferror(file)) fail("could not be written", errno);
     if (::fchmod(fd, creationMode()) != 0) fail("could not be written", errno);
-    if (::fsync(fd) != 0) fail("could not be written", errno);
+    if (durable && ::fsync(fd) != 0) fail("could not be written", errno);
     const int closed = std::fclose(file);
     file = nullptr;
     if (closed != 0) fail("could not be written", errno);

@@ -17,7 +17,9 @@ struct WriteError : std::runtime_error {
 
 class AtomicOutputFile {
 public:
-    explicit AtomicOutputFile(std::string target);  // throws WriteError
+    // With durable, commit also waits until the content is on disk before the
+    // rename, so that the new file survives a crash of the machine.
+    AtomicOutputFile(std::string target, bool durable);  // throws WriteError
     ~AtomicOutputFile();
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -25,7 +27,7 @@ public:
     std::FILE* stream() { return file; }
     int descriptor() const { return fd; }
     const std::string& target() const { return targetPath; }
-    // Flushes, syncs and renames into place; throws WriteError.
+    // Flushes, syncs if durable, and renames into place; throws WriteError.
     void commit();
 
 private:
@@ -35,6 +37,7 @@ private:
     std::string tempPath;
     int fd = -1;
     std::FILE* file = nullptr;
+    bool durable;
     bool committed = false;
 };
 

@@ -89,6 +89,9 @@ Options parseCommandLine(int argc, const char* const* argv) {
             o.output = takeValue();
             if (o.output.empty()) throw UsageError(name + " needs a file name", o.command);
             commandOnly.push_back(name);
+        } else if (name == "--sync") {
+            o.sync = true;
+            commandOnly.push_back(name);
         } else if (name == "--out-dir") {
             o.outDir = takeValue();
             if (o.outDir.empty()) throw UsageError("--out-dir needs a folder", o.command);
@@ -146,7 +149,7 @@ const char* helpText(const std::string& command) {
                "Name the pixel file (for example scene.bil), not its .hdr header.\n";
     }
     if (command == "convert") {
-        return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm] [-j N]\n"
+        return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm] [-j N] [--sync]\n"
                "\n"
                "Reads every row through the module and writes PNG, TIFF or PPM/PGM. Palette images\n"
                "keep their colour map (PNG palette, TIFF ColorMap; PPM gets the colours); three-band\n"
@@ -157,9 +160,11 @@ const char* helpText(const std::string& command) {
                "  --out-dir DIR   write DIR/NAME.png (.tif, .ppm or .pgm) for each input NAME.bil\n"
                "  --format F      png (default), tiff or ppm\n"
                "  -j N            convert N files at a time (default: one per core)\n"
+               "  --sync          wait until each output is on disk before it is put in place\n"
                "\n"
                "Each output is written to a temporary file beside it and renamed into place when\n"
-               "complete: a failed conversion leaves no partial file and an existing output as it was.\n";
+               "complete: a failed or interrupted conversion leaves no partial file and an existing\n"
+               "output as it was.\n";
     }
     if (command == "checksum") {
         return "usage: geospot checksum [-j N] [--module PATH] FILE...\n"

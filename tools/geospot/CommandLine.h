@@ -20,6 +20,7 @@ struct Options {
     std::string output;                           // convert -o
     std::string outDir;                           // convert --out-dir
     bool formatGiven = false;                     // convert --format
+    bool sync = false;                            // convert --sync
     OutputFormat format = OutputFormat::png;
 };
 

@@ -52,6 +52,9 @@ private:
                std::uint32_t xDensity, std::uint32_t yDensity) {
         if (setjmp(png_jmpbuf(png))) return false;
         png_init_io(png, stream);
+        // One filter instead of trying all five on every row: much faster, and
+        // on our pictures no larger. Palette rows stay unfiltered.
+        if (type != PNG_COLOR_TYPE_PALETTE) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
         png_set_IHDR(png, pngInfo, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         if (paletteSize > 0) png_set_PLTE(png, pngInfo, plte, paletteSize);

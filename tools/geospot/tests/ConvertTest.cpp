@@ -213,9 +213,10 @@ TEST(ConvertMany, ReplacesAnExistingOutputOnSuccess) {
     const auto* grey = samples::findSample("grey");
     samples::writeSample(grey->spec, dir.file("g"));
     dir.write("g.png", "an older picture");
-    const ToolResult run = runTool({"convert", dir.file("g.bil"), "-o", dir.file("g.png")});
+    const ToolResult run = runTool({"convert", dir.file("g.bil"), "-o", dir.file("g.png"), "--sync"});
     ASSERT_EQ(run.status, 0) << run.err;
     expectPixels(decodePng(dir.file("g.png")), grey->spec);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"g.bil", "g.hdr", "g.png"}));
 }
 
 } // namespace
