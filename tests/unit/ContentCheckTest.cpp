@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <ostream>
 #include <string>
 
 #include "AllocationHook.h"
@@ -48,6 +49,8 @@ struct SizeCase {
     int expected;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 // Where a header would be refused, the length given is the one that the
 // 32-bit wrapping arithmetic would have accepted.
 const SizeCase kSizeCases[] = {
@@ -82,6 +85,12 @@ const SizeCase kSizeCases[] = {
     {"negativeRecordSkipBytes", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES -4\n", 30, 0},
     {"negativeBandRowBytes", "NCOLS 10\nNROWS 5\nBANDROWBYTES -10\n", 4294967246u, 0},
     {"negativeTotalRowBytes", "NCOLS 10\nNROWS 5\nSKIPBYTES 100\nTOTALROWBYTES -10\n", 50, 0},
+    // Negative counts that the given row sizes keep out of the sum are refused too.
+    {"negativeNcolsBesideRowBytes", "NCOLS -10\nNROWS 5\nBANDROWBYTES 10\n", 50, 0},
+    {"negativeNbitsBesideRowBytes", "NCOLS 10\nNROWS 5\nNBITS -8\nBANDROWBYTES 10\n", 50, 0},
+    {"negativeNbandsBesideRowBytes", "NCOLS 10\nNROWS 5\nNBANDS -1\nBANDROWBYTES 10\nTOTALROWBYTES 10\n", 50, 0},
+    {"negativeRecordSkipBesideRowBytes", "NCOLS 10\nNROWS 5\nRECORDSKIPBYTES -4\nBANDROWBYTES 10\n", 50, 0},
+    {"negativeBandRowBesideTotalRow", "NCOLS 10\nNROWS 5\nBANDROWBYTES -10\nTOTALROWBYTES 10\n", 50, 0},
     // Defaults that stand must fit their 32-bit fields; given values replace them.
     {"bandRowDefaultTooLarge", "NCOLS 2147483647\nNROWS 1\nNBITS 16\n", 536870910, 0},
     {"bandRowDefaultReplaced", "NCOLS 2147483647\nNROWS 1\nNBITS 16\nBANDROWBYTES 10\n", 10, 2},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "header/KeywordScanner.h"
@@ -23,6 +24,8 @@ struct LongCase {
     int found;
     std::int32_t value;  // kUntouched when the target must keep its value
 };
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
 const LongCase kLongCases[] = {
     {"atTextStartIgnoringCase", "ncols 512\n", "NCOLS", 1, 512},
@@ -97,6 +100,8 @@ struct DoubleCase {
     double value;
 };
 
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr double kUntouchedReal = -0.125;
 
 const DoubleCase kDoubleCases[] = {
@@ -128,6 +133,8 @@ struct StringCase {
     int found;
     const char* value;  // "former" when the string keeps its content
 };
+
+void PrintTo(const StringCase& c, std::ostream* os) { *os << c.name; }
 
 const StringCase kStringCases[] = {
     {"spacesBeforeWord", "MAPUNITS   meters\n", 1, "meters"},

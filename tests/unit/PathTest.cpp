@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "header/SiblingPath.h"
@@ -18,6 +19,8 @@ struct PathCase {
     const char* extension;
     const char* expected;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 const PathCase kPathCases[] = {
     {"extensionReplaced", "/img/scene.bil", ".hdr", "/img/scene.hdr"},

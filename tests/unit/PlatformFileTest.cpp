@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,11 +39,11 @@ TEST(PlatformFile, LengthIsTheFilesAsItStandsWhenAsked) {
     EXPECT_EQ(file.GetLength(), 8u);
 }
 
+// A FIFO is refused too; the content check tests it with a guard against waiting.
 TEST(PlatformFile, RefusesWhatIsNotAnExistingRegularFile) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder.hdr"));
-    ASSERT_EQ(::mkfifo(dir.file("pipe.hdr").c_str(), 0600), 0);
-    for (const char* name : {"missing.hdr", "folder.hdr", "pipe.hdr"}) {
+    for (const char* name : {"missing.hdr", "folder.hdr"}) {
         CFile file;
         CFileException cause(CFileException::none);
         EXPECT_FALSE(file.Open(dir.file(name).c_str(), CFile::modeRead, &cause)) << name;
