@@ -169,7 +169,7 @@ const char* helpText(const std::string& command) {
     if (command == "checksum") {
         return "usage: geospot checksum [-j N] [--module PATH] FILE...\n"
                "\n"
-               "Prints, for each file, the XXH64 hash of the pixel bytes the module delivers, row\n"
+               "Prints, for each file, a 64-bit hash of the pixel bytes the module delivers, row\n"
                "after row, as HASH  FILE. Equal hashes mean equal pixels, however the files lay\n"
                "them out (band order, prefixes, padding).\n"
                "\n"

@@ -1,5 +1,8 @@
-// XXH64 (seed 0) of a byte stream fed in pieces: the checksum of the pixel
-// bytes that the module delivers, rows taken one after another.
+// A 64-bit hash of a byte stream fed in pieces of any size: the checksum of
+// the pixel bytes that the module delivers, rows taken one after another.
+// Eight multiply-accumulate lanes run over 64-byte stripes, in the manner of
+// XXH3, are stirred every kilobyte and mixed into one value at the end. A
+// vector path computes exactly what the plain path does, several times faster.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +13,26 @@ namespace geospot_tool {
 
 class RowHash {
 public:
+    enum class Path { plain, avx2 };
+    static bool available(Path path);
+
+    RowHash();                   // the fastest path this processor offers
+    explicit RowHash(Path path);  // a path that must be available
+
     void update(const std::uint8_t* data, std::size_t length);
     std::uint64_t digest() const;
     static std::string hex(std::uint64_t value);  // 16 lower-case hex digits
 
+    static constexpr std::size_t kStripeBytes = 64;
+    static constexpr unsigned kStripesPerStir = 16;
+
 private:
-    std::uint64_t lanes[4] = {0x60ea27eeadc0b5d6ull, 0xc2b2ae3d27d4eb4full, 0ull, 0x61c8864e7a143579ull};
-    std::uint8_t pending[32] = {};
+    void addStripes(const std::uint8_t* data, std::size_t stripes);
+
+    Path path;
+    std::uint64_t lanes[8];
+    unsigned stripesSinceStir = 0;
+    std::uint8_t pending[kStripeBytes] = {};
     std::size_t pendingLength = 0;
     std::uint64_t totalLength = 0;
 };
