@@ -43,7 +43,27 @@ void copyRows(benchmark::State& state, int bands) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(rowBytes));
 }
 
+// The host's read alone, row after row: what readRow costs beyond it is the module's.
+void hostReads(benchmark::State& state, int bands) {
+    bench::BenchImage& image = bench::benchImage(static_cast<int>(state.range(0)), bands, imageBytes(state));
+    const int rowBytes = static_cast<int>(image.rowBytes);
+    bench::AlignedBytes row(image.rowBytes);
+    int r = 0;
+    for (auto _ : state) {
+        if (r == 0) image.file->seek(0, 0);
+        if (image.file->read(row.data(), rowBytes) != rowBytes) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(row.data());
+        benchmark::ClobberMemory();
+        if (++r == image.rows) r = 0;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(image.rowBytes));
+}
+
 void readRowSingle(benchmark::State& state) { readRows(state, 1); }
+void hostReadSingle(benchmark::State& state) { hostReads(state, 1); }
 void memcpySingle(benchmark::State& state) { copyRows(state, 1); }
 void readRowThree(benchmark::State& state) { readRows(state, 3); }
 void memcpyThree(benchmark::State& state) { copyRows(state, 3); }
@@ -58,5 +78,6 @@ void shapes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(readRowSingle)->Apply(shapes);
 BENCHMARK(memcpySingle)->Apply(shapes);
+BENCHMARK(hostReadSingle)->Apply(shapes);
 BENCHMARK(readRowThree)->Apply(shapes);
 BENCHMARK(memcpyThree)->Apply(shapes);

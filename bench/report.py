@@ -104,6 +104,9 @@ def build_figures(results):
             else:
                 f.info("readRow single-band / memcpy", f"{w} px, {where}", ratio)
         for w in WIDTHS:
+            f.info("readRow single-band / the host's read alone", f"{w} px, {where}",
+                   f.throughput_ratio(f"readRowSingle/{w}/{mib}", f"hostReadSingle/{w}/{mib}"))
+        for w in WIDTHS:
             ratio = f.throughput_ratio(f"readRowThree/{w}/{mib}", f"memcpyThree/{w}/{mib}")
             if judged and w >= 1024:
                 f.at_least("readRow three-band / memcpy", f"{w} px, {where}", ratio, 0.5)
