@@ -37,37 +37,41 @@ long AllocationCount::sinceStart() const noexcept { return counted.load(); }
 
 } // namespace perf_tests
 
-void* operator new(std::size_t size) {
+// Exported from the program (built with hidden visibility), so that the
+// shared C++ library and sanitizer runtime take and return memory here too.
+#define COUNTING_REPLACEMENT __attribute__((visibility("default")))
+
+COUNTING_REPLACEMENT void* operator new(std::size_t size) {
     if (void* p = allocate(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
+COUNTING_REPLACEMENT void* operator new[](std::size_t size) {
     if (void* p = allocate(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
+COUNTING_REPLACEMENT void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+COUNTING_REPLACEMENT void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+COUNTING_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a) {
     if (void* p = allocateAligned(size, static_cast<std::size_t>(a))) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t a) {
+COUNTING_REPLACEMENT void* operator new[](std::size_t size, std::align_val_t a) {
     if (void* p = allocateAligned(size, static_cast<std::size_t>(a))) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+COUNTING_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocateAligned(size, static_cast<std::size_t>(a));
 }
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+COUNTING_REPLACEMENT void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocateAligned(size, static_cast<std::size_t>(a));
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete(void* p) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete[](void* p) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+COUNTING_REPLACEMENT void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
