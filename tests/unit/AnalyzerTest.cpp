@@ -123,6 +123,17 @@ TEST_F(AnalyzerState, PathTooLongForTheRoomGivesZeroAndChangesNothing) {
     expectStateUnchanged();
 }
 
+TEST_F(AnalyzerState, NoMemoryForTheHeaderPathGivesZeroAndChangesNothing) {
+    dir.write("other.hdr", "NCOLS 4\nNROWS 4\n");
+    testing_support::FixedHostFile file(dir.file("other.bil"), 16);
+    {
+        testing_support::FailingAllocation failing(1);
+        EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+        EXPECT_TRUE(failing.fired());
+    }
+    expectStateUnchanged();
+}
+
 TEST_F(AnalyzerState, NullPathGivesZero) {
     struct NullPath : HostFile {
         const char* path() override { return nullptr; }
