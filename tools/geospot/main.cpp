@@ -10,6 +10,10 @@
 #include "JobRunner.h"
 #include "ModuleLibrary.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #ifndef GEOSPOT_VERSION
 #define GEOSPOT_VERSION "unknown"
 #endif
@@ -66,6 +70,13 @@ int run(int argc, const char* const* argv) {
 } // namespace geospot_tool
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Encoder state of a few hundred kilobytes per file is made and dropped for
+    // every file; kept in the heap instead of mapped and unmapped each time, it
+    // costs parallel jobs no page-table work.
+    ::mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
     try {
         const int status = geospot_tool::run(argc, argv);
         geospot_tool::endIfInterrupted();
