@@ -15,7 +15,7 @@ constexpr std::int32_t kProgressEvery = 256;  // rows between progress updates
 } // namespace
 
 int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& console) {
-    const bool ok = runJobs(o.files.size(), o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
+    const bool ok = runJobs(o.files, o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
         const std::string& file = o.files[i];
         JobOutcome outcome;
         try {

@@ -78,7 +78,7 @@ int runConvertCommand(const Options& o, const ModuleLibrary& module, Console& co
         std::error_code ignored;  // a folder that cannot be made fails each file, naming the cause
         fs::create_directories(o.outDir, ignored);
     }
-    const bool ok = runJobs(o.files.size(), o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
+    const bool ok = runJobs(o.files, o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
         return convertOne(o, module, o.files[i], stems[i], progress);
     });
     return ok ? kExitOk : kExitFailed;

@@ -65,7 +65,7 @@ std::string jsonReport(const std::string& file, const ImageInfo& i) {
 } // namespace
 
 int runInfoCommand(const Options& options, const ModuleLibrary& module, Console& console) {
-    const bool ok = runJobs(options.files.size(), options.jobs, console, [&](std::size_t index, ProgressSlot&) {
+    const bool ok = runJobs(options.files, options.jobs, console, [&](std::size_t index, ProgressSlot&) {
         const std::string& file = options.files[index];
         JobOutcome outcome;
         try {

@@ -1,6 +1,8 @@
 #include "JobRunner.h"
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -13,7 +15,26 @@ unsigned defaultJobs() {
     return n == 0 ? 1 : n;
 }
 
-bool runJobs(std::size_t count, unsigned threads, Console& console, const Job& job) {
+namespace {
+
+std::vector<std::size_t> largestFirst(const std::vector<std::string>& files) {
+    std::vector<std::uintmax_t> sizes(files.size(), 0);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(files[i], ec);
+        sizes[i] = ec ? 0 : size;
+    }
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    return order;
+}
+
+} // namespace
+
+bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& console, const Job& job) {
+    const std::size_t count = files.size();
+    const std::vector<std::size_t> order = largestFirst(files);
     std::vector<JobOutcome> outcomes(count);
     std::vector<bool> done(count, false);
     std::size_t nextToPrint = 0;
@@ -24,8 +45,9 @@ bool runJobs(std::size_t count, unsigned threads, Console& console, const Job& j
 
     auto worker = [&] {
         for (;;) {
-            const std::size_t i = nextJob.fetch_add(1);
-            if (i >= count) return;
+            const std::size_t next = nextJob.fetch_add(1);
+            if (next >= count) return;
+            const std::size_t i = order[next];
             JobOutcome outcome;
             try {
                 outcome = job(i, bar.slot(i));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Console.h"
 #include "ProgressBar.h"
@@ -20,7 +21,9 @@ struct JobOutcome {
 using Job = std::function<JobOutcome(std::size_t index, ProgressSlot& progress)>;
 
 // True when every job succeeded. A job must not throw; one that does fails.
-bool runJobs(std::size_t count, unsigned threads, Console& console, const Job& job);
+// Jobs start with the largest file, so that no long one is left to run alone
+// at the end; their outcomes still come in the order the files were named.
+bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& console, const Job& job);
 
 // The number of threads when none is asked for: one per core.
 unsigned defaultJobs();
