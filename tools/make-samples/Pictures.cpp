@@ -106,6 +106,14 @@ std::uint32_t pictureSample(Picture picture, int width, int height, std::uint32_
     return 0;
 }
 
+void sceneSamples(int width, int height, std::uint32_t maxValue, int x, int y, std::uint32_t (&rgb)[3]) {
+    const Rgb c = scene(width, height, x, y);
+    const std::uint8_t v[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+        rgb[k] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v[k]) * maxValue / 255);
+    }
+}
+
 Palette pictureColours(Picture picture) {
     Palette p{};
     for (int i = 0; i < 256; ++i) {

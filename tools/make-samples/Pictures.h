@@ -14,6 +14,9 @@ namespace samples {
 std::uint32_t pictureSample(Picture picture, int width, int height, std::uint32_t maxValue, int x, int y,
                             int channel);
 
+// All three channels of the scene at x, y at once, in 0..maxValue.
+void sceneSamples(int width, int height, std::uint32_t maxValue, int x, int y, std::uint32_t (&rgb)[3]);
+
 // The colours that a palette file of this picture holds.
 Palette pictureColours(Picture picture);
 

@@ -38,10 +38,14 @@ Palette paletteOf(const SampleSpec& spec) {
 void deliveredRow(const SampleSpec& spec, int y, std::vector<std::uint8_t>& out) {
     out.assign(deliveredRowBytes(spec), 0);
     if (spec.nbands == 3) {
+        std::uint32_t rgb[3];
         for (int x = 0; x < spec.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                out[static_cast<std::size_t>(3 * x + c)] = static_cast<std::uint8_t>(sampleAt(spec, x, y, c));
+            if (spec.picture == Picture::scene) {
+                sceneSamples(spec.width, spec.height, maxSample(spec), x, y, rgb);  // one pass for three channels
+            } else {
+                for (int c = 0; c < 3; ++c) rgb[c] = sampleAt(spec, x, y, c);
             }
+            for (int c = 0; c < 3; ++c) out[static_cast<std::size_t>(3 * x + c)] = static_cast<std::uint8_t>(rgb[c]);
         }
         return;
     }

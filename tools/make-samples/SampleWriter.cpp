@@ -108,11 +108,10 @@ void writeSample(const SampleSpec& spec, const std::string& basePath) {
             pixels.write(row.data(), row.size());
             continue;
         }
+        deliveredRow(spec, y, row);  // red, green, blue per pixel
         for (int k = 0; k < 3; ++k) {
-            const int channel = spec.bandRgb == 123 ? k : 2 - k;
-            for (int x = 0; x < spec.width; ++x) {
-                band[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(sampleAt(spec, x, y, channel));
-            }
+            const auto channel = static_cast<std::size_t>(spec.bandRgb == 123 ? k : 2 - k);
+            for (std::size_t x = 0; x < band.size(); ++x) band[x] = row[3 * x + channel];
             pixels.write(filler.data(), filler.size());
             pixels.write(band.data(), band.size());
         }

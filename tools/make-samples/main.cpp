@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "ExpectedImage.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!examples.empty()) {
+            std::filesystem::create_directories(examples);
             for (const auto& s : samples::standardSamples()) samples::writeSample(s.spec, examples + "/" + s.name);
             return 0;
         }
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
         samples::SampleSpec spec = sample->spec;
         if (width != 0) spec.width = width;
         if (height != 0) spec.height = height;
+        const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder);
         samples::writeSample(spec, out);
         if (!expected.empty()) samples::writeExpectedPnm(spec, expected);
     } catch (const std::exception& e) {
