@@ -7,6 +7,8 @@
 # Usage: bench/run-e2e.sh [BUILD_DIR]    (default: build-bench)
 # Environment: GEOSPOT_E2E_SIZE (default 8192), GEOSPOT_E2E_RUNS (default 5),
 #              GEOSPOT_E2E_JOBS (highest -j, default: the number of cores),
+#              GEOSPOT_E2E_SMALL (side of the 64 small images, default 1024: big enough
+#              that the work per image, not the process's start, sets the time),
 #              GEOSPOT_E2E_DIR (work folder, default: a new one under /tmp, removed after).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,7 @@ samples="$build/geospot-make-samples"
 size="${GEOSPOT_E2E_SIZE:-8192}"
 runs="${GEOSPOT_E2E_RUNS:-5}"
 maxjobs="${GEOSPOT_E2E_JOBS:-$(nproc)}"
+small="${GEOSPOT_E2E_SMALL:-1024}"
 for tool in "$geospot" "$samples"; do
   [ -x "$tool" ] || { echo "error: $tool not built (cmake --build $build)" >&2; exit 2; }
 done
@@ -30,12 +33,12 @@ else
   work="$(mktemp -d /tmp/geospot-e2e-XXXXXX)"
   trap 'rm -rf "$work"' EXIT
 fi
-echo "work folder: $work; images ${size}x${size}; $runs runs each; -j up to $maxjobs" >&2
+echo "work folder: $work; images ${size}x${size} and 64 of ${small}x${small}; $runs runs each; -j up to $maxjobs" >&2
 
 "$samples" --kind rgb --width "$size" --height "$size" --out "$work/rgb"
 "$samples" --kind grey --width "$size" --height "$size" --out "$work/grey"
 mkdir -p "$work/out" "$work/small" "$work/small-out"
-"$samples" --kind rgb --width 512 --height 512 --out "$work/small/tile"
+"$samples" --kind rgb --width "$small" --height "$small" --out "$work/small/tile"
 for i in $(seq -w 1 64); do
   for ext in bil hdr; do cp "$work/small/tile.$ext" "$work/small/tile$i.$ext"; done
 done
@@ -76,9 +79,9 @@ for format in ppm png tiff; do
 done >"$work/memory.txt"
 echo "checksum $(peak_kib "$geospot" checksum -j 1 "$work/rgb.bil")" >>"$work/memory.txt"
 
-python3 - "$work" "$size" "$base_kib" "$jobs_list" <<'EOF'
+python3 - "$work" "$size" "$base_kib" "$jobs_list" "$small" <<'EOF'
 import json, sys
-work, size, base_kib, jobs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split()
+work, size, base_kib, jobs, small = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split(), sys.argv[5]
 
 def means(name):
     with open(f"{work}/{name}.json") as f:
@@ -105,7 +108,7 @@ t1 = p["j1"]
 for j in jobs[1:]:
     n = int(j)
     speedup = t1 / p[f"j{j}"]
-    row(f"convert 64 small images -j {n} / -j 1", f"{speedup:.2f}x = {speedup / n:.2f} of {n}x", ">= 0.7 of Nx", speedup >= 0.7 * n)
+    row(f"convert 64 images of {small}x{small} -j {n} / -j 1", f"{speedup:.2f}x = {speedup / n:.2f} of {n}x", ">= 0.7 of Nx", speedup >= 0.7 * n)
 
 row_kib = size * 3 / 1024
 with open(f"{work}/memory.txt") as f:
