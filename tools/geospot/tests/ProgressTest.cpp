@@ -1,0 +1,96 @@
+// On a terminal, long work shows a progress bar on standard error; off a
+// terminal nothing but results and errors is printed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "ToolRun.h"
+
+extern char** environ;
+
+using namespace tool_tests;
+using testing_support::TempDir;
+
+namespace {
+
+// 65536 x 32768 zero bytes in a sparse file: long enough to read for the bar to show.
+std::string writeLongImage(const TempDir& dir) {
+    dir.write("long.hdr", "NCOLS 65536\nNROWS 32768\n");
+    const std::string pixels = dir.write("long.bil", "");
+    std::filesystem::resize_file(pixels, std::uintmax_t{1} << 31);
+    return pixels;
+}
+
+// What the program writes to a terminal on its standard error within the time given.
+std::string terminalErrorOutput(const std::vector<std::string>& args, std::chrono::milliseconds runFor) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pty");
+    const std::string slave = ::ptsname(master);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    std::vector<std::string> argv = {GEOSPOT_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (auto& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, GEOSPOT_TOOL_PATH, &actions, nullptr, cargs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot run " GEOSPOT_TOOL_PATH);
+
+    std::string seen;
+    const auto until = std::chrono::steady_clock::now() + runFor;
+    char buf[4096];
+    bool killed = false;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) seen.append(buf, static_cast<std::size_t>(n));
+        }
+        if (!killed && std::chrono::steady_clock::now() >= until) {
+            ::kill(pid, SIGTERM);
+            killed = true;
+        }
+        int status = 0;
+        if (killed && ::waitpid(pid, &status, WNOHANG) == pid) break;
+    }
+    ::close(master);
+    return seen;
+}
+
+TEST(Progress, ABarShowsOnATerminalForLongWork) {
+    TempDir dir;
+    const std::string pixels = writeLongImage(dir);
+    const std::string seen = terminalErrorOutput({"checksum", pixels}, std::chrono::milliseconds(1500));
+    EXPECT_NE(seen.find("0/1 files"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("%"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("["), std::string::npos) << seen;
+}
+
+TEST(Progress, NothingButResultsOffATerminal) {
+    TempDir dir;
+    const std::string pixels = writeLongImage(dir);
+    const ToolResult run = runTool({"checksum", pixels});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.size(), 16 + 2 + pixels.size() + 1) << run.out;
+}
+
+} // namespace
