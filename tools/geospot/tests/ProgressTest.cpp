@@ -33,10 +33,18 @@ std::string writeLongImage(const TempDir& dir) {
     return pixels;
 }
 
-// What the program writes to a terminal on its standard error within the time given.
-std::string terminalErrorOutput(const std::vector<std::string>& args, std::chrono::milliseconds runFor) {
+// A terminal to run the program on: the master side of a pseudo-terminal; -1 when there is none.
+int openTerminal() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pty");
+    if (master >= 0 && (::grantpt(master) != 0 || ::unlockpt(master) != 0)) {
+        ::close(master);
+        return -1;
+    }
+    return master;
+}
+
+// What the program writes to the terminal on its standard error within the time given.
+std::string terminalErrorOutput(int master, const std::vector<std::string>& args, std::chrono::milliseconds runFor) {
     const std::string slave = ::ptsname(master);
 
     posix_spawn_file_actions_t actions;
@@ -76,9 +84,11 @@ std::string terminalErrorOutput(const std::vector<std::string>& args, std::chron
 }
 
 TEST(Progress, ABarShowsOnATerminalForLongWork) {
+    const int terminal = openTerminal();
+    if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
     TempDir dir;
     const std::string pixels = writeLongImage(dir);
-    const std::string seen = terminalErrorOutput({"checksum", pixels}, std::chrono::milliseconds(1500));
+    const std::string seen = terminalErrorOutput(terminal, {"checksum", pixels}, std::chrono::milliseconds(1500));
     EXPECT_NE(seen.find("0/1 files"), std::string::npos) << seen;
     EXPECT_NE(seen.find("%"), std::string::npos) << seen;
     EXPECT_NE(seen.find("["), std::string::npos) << seen;
