@@ -161,8 +161,8 @@ def default_binary():
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bench", default=default_binary(), help="path of geospot_bench")
-    parser.add_argument("--repetitions", type=int, default=7)
-    parser.add_argument("--min-time", type=float, default=0.1, help="seconds per repetition of each benchmark")
+    parser.add_argument("--repetitions", type=int, default=15)
+    parser.add_argument("--min-time", type=float, default=0.05, help="seconds per repetition of each benchmark")
     parser.add_argument("--json", help="also keep the raw benchmark output here")
     parser.add_argument("--from-json", help="read an earlier raw output instead of running")
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")

@@ -14,7 +14,7 @@ cmake --build "$build" -j "$(nproc)" --target geospot_bench geospot geospot_make
 echo "== machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
 if [ "${1:-}" != "--e2e-only" ]; then
   echo "== micro-benchmarks"
-  python3 bench/report.py --bench "$build/bench/geospot_bench" --repetitions "${GEOSPOT_BENCH_REPETITIONS:-9}"
+  python3 bench/report.py --bench "$build/bench/geospot_bench" --repetitions "${GEOSPOT_BENCH_REPETITIONS:-15}"
 fi
 if [ "${1:-}" != "--micro-only" ]; then
   echo "== end to end"
