@@ -173,6 +173,7 @@ TEST_P(HostFault, ReachesTheHostOrFailsCleanly) {
             }
             // Count the faulty call from here on.
             const int earlier = file.count(c.op);
+            const int pathsBefore = file.count("path");
             file.failAt(c.op, earlier + c.nth, [kind] { raise(kind); });
 
             const Caught caught = run([&] {
@@ -191,6 +192,9 @@ TEST_P(HostFault, ReachesTheHostOrFailsCleanly) {
                 }
             });
             ASSERT_EQ(file.count(c.op), earlier + c.nth) << "the fault was not reached";
+            if (c.stage == Stage::open && std::string(c.op) == "open") {
+                EXPECT_EQ(file.count("path"), pathsBefore) << "the reader went on after the host's open failed";
+            }
             if (expectCaught) {
                 EXPECT_FALSE(caught.any) << kindName(caught.kind) << " reached the host";
                 EXPECT_EQ(result, 0);
