@@ -3,26 +3,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/ImageTags.h"
 #include "reader/GeoSpotReader.h"
 
 namespace geospot {
 
 namespace {
 
-enum Tag : int {
-    imageWidth = 256,
-    imageLength = 257,
-    bitsPerSample = 258,
-    photometricInterpretation = 262,
-    samplesPerPixel = 277,
-    xResolution = 282,
-    yResolution = 283,
-    resolutionUnit = 296,
-    colorMap = 320,
-};
-
-constexpr std::int32_t kPhotometricRgb = 2;
-constexpr std::int32_t kPhotometricPalette = 3;
+using namespace image_tags;
 
 int storeInt(void* value, std::int32_t v) {
     *static_cast<std::int32_t*>(value) = v;
@@ -54,7 +42,7 @@ int GeoSpotReader::getTag(int tag, void* value) {
     case imageLength: return storeInt(value, record.nrows);
     case bitsPerSample: return storeInt(value, record.nbits);
     case photometricInterpretation:
-        return storeInt(value, record.nbands == 1 ? kPhotometricPalette : kPhotometricRgb);
+        return storeInt(value, record.nbands == 1 ? photometricPalette : photometricRgb);
     case samplesPerPixel: return storeInt(value, record.nbands);
     case xResolution: return storeReal(value, record.xResolution);
     case yResolution: return storeReal(value, record.yResolution);

@@ -7,20 +7,11 @@
 
 #include "Fixtures.h"
 #include "analyzer/HeaderRecord.h"
+#include "host/ImageTags.h"
 
 namespace wintest {
 
-enum Tag : int {
-    imageWidth = 256,
-    imageLength = 257,
-    bitsPerSample = 258,
-    photometric = 262,
-    samplesPerPixel = 277,
-    xResolutionTag = 282,
-    yResolutionTag = 283,
-    resolutionUnitTag = 296,
-    colorMap = 320,
-};
+using namespace image_tags;
 
 struct OpenedImage {
     std::unique_ptr<FileAnalyzer> analyzer;

@@ -60,7 +60,7 @@ TEST_CASE(readsEveryRowOfASingleBandImage) {
     CHECK_EQ(tagInt(reader, imageWidth), 4);
     CHECK_EQ(tagInt(reader, imageLength), 3);
     CHECK_EQ(tagInt(reader, bitsPerSample), 8);
-    CHECK_EQ(tagInt(reader, photometric), 3);
+    CHECK_EQ(tagInt(reader, photometricInterpretation), 3);
     CHECK_EQ(tagInt(reader, samplesPerPixel), 1);
     CHECK(isGreyRamp(tagColorMap(reader)));
     CHECK(truncatesWhenUnheld(dir.path() + "scene.hdr"));
@@ -96,7 +96,7 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
         OpenedImage image = openImage(file);
         REQUIRE(image.identified == 2);
         REQUIRE(image.opened == 1);
-        CHECK_EQ(tagInt(*image.reader, photometric), 2);
+        CHECK_EQ(tagInt(*image.reader, photometricInterpretation), 2);
         CHECK_EQ(tagInt(*image.reader, samplesPerPixel), 3);
         CHECK_EQ(tagInt(*image.reader, imageWidth), 2);
         for (int row = 0; row < 2; ++row) {
@@ -180,8 +180,8 @@ TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(8)));
         OpenedImage image = openImage(file);
         REQUIRE(image.opened == 1);
-        CHECK_EQ(tagReal(*image.reader, xResolutionTag), static_cast<float>(row.x));
-        CHECK_EQ(tagReal(*image.reader, yResolutionTag), static_cast<float>(row.y));
-        CHECK_EQ(tagInt(*image.reader, resolutionUnitTag), row.unit);
+        CHECK_EQ(tagReal(*image.reader, xResolution), static_cast<float>(row.x));
+        CHECK_EQ(tagReal(*image.reader, yResolution), static_cast<float>(row.y));
+        CHECK_EQ(tagInt(*image.reader, resolutionUnit), row.unit);
     }
 }

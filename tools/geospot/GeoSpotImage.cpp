@@ -1,5 +1,7 @@
 #include "GeoSpotImage.h"
 
+#include "host/ImageTags.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,17 +18,7 @@ namespace fs = std::filesystem;
 constexpr int kRecognised = 2;
 constexpr std::uint64_t kLargestRow = std::numeric_limits<int>::max();
 
-enum Tag : int {
-    imageWidth = 256,
-    imageLength = 257,
-    bitsPerSample = 258,
-    photometricInterpretation = 262,
-    samplesPerPixel = 277,
-    xResolution = 282,
-    yResolution = 283,
-    resolutionUnit = 296,
-    colorMap = 320,
-};
+using namespace image_tags;
 
 std::string lowerExtension(const fs::path& p) {
     std::string ext = p.extension().string();
