@@ -113,6 +113,37 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
     CHECK_EQ(image.opened, 0);
 }
 
+// Rows wide enough for the vector interleave paths and their tails.
+TEST_CASE(interleavesWideThreeBandRowsExactly) {
+    for (int ncols : {16, 32, 47, 203}) {
+        Row label("NCOLS " + std::to_string(ncols) + ", BAND_RGB 321");
+        const int nrows = 2;
+        auto sample = [](int row, int band, int col) { return static_cast<char>((row * 89 + band * 67 + col * 3) & 0xff); };
+        std::string pixels;
+        for (int row = 0; row < nrows; ++row) {
+            for (int stored = 0; stored < 3; ++stored) {
+                const int band = 2 - stored;  // stored blue, green, red
+                for (int col = 0; col < ncols; ++col) pixels.push_back(sample(row, band, col));
+            }
+        }
+        TempFolder dir;
+        dir.write("wide.hdr", "NCOLS " + std::to_string(ncols) + "\nNROWS 2\nNBANDS 3\nBAND_RGB 321\n");
+        DiskHostFile file(dir.write("wide.bil", pixels));
+        OpenedImage image = openImage(file);
+        REQUIRE(image.identified == 2);
+        REQUIRE(image.opened == 1);
+        for (int row = 0; row < nrows; ++row) {
+            std::string out(static_cast<std::size_t>(3 * ncols), '\0');
+            CHECK_EQ(image.reader->readRow(row, &out[0]), 1);
+            std::string expected;
+            for (int col = 0; col < ncols; ++col) {
+                for (int band = 0; band < 3; ++band) expected.push_back(sample(row, band, col));
+            }
+            CHECK(out == expected);
+        }
+    }
+}
+
 TEST_CASE(takesThePaletteFromClrElsePal) {
     const struct {
         const char* label;
