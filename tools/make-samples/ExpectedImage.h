@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "SampleSpec.h"
+#include "SampleDesign.h"
 
 namespace samples {
 
 // Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
 // index the samples (16 and 32 bits); a palette otherwise.
 enum class ColourModel { rgb, grey, palette };
-ColourModel colourModelOf(const SampleSpec& spec);
+ColourModel colourModelOf(const SampleDesign& design);
 
-void writeExpectedPnm(const SampleSpec& spec, const std::string& path);
+void writeExpectedPnm(const SampleDesign& design, const std::string& path);
 
 } // namespace samples

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "SampleSpec.h"
+#include "SampleDesign.h"
 
 namespace samples {
 

@@ -44,27 +44,27 @@ constexpr std::uint8_t kFiller = 0xa5;
 
 } // namespace
 
-std::string headerText(const SampleSpec& spec) {
+std::string headerText(const SampleDesign& design) {
     std::ostringstream h;
     h.precision(17);
     h << "BYTEORDER I\nLAYOUT BIL\n";
-    h << "NROWS " << spec.height << "\nNCOLS " << spec.width << "\nNBANDS " << spec.nbands << "\n";
-    h << "NBITS " << spec.nbits << "\n";
-    const std::size_t bandRow = bandRowBytes(spec);
-    const auto bits = static_cast<std::size_t>(spec.nbands == 3 ? 8 : spec.nbits);
-    const bool packedShort = static_cast<std::size_t>(spec.width) * bits / 8 != bandRow;
-    if (spec.nbands == 3 && spec.recordSkipBytes > 0) {
+    h << "NROWS " << design.height << "\nNCOLS " << design.width << "\nNBANDS " << design.nbands << "\n";
+    h << "NBITS " << design.nbits << "\n";
+    const std::size_t bandRow = bandRowBytes(design);
+    const auto bits = static_cast<std::size_t>(design.nbands == 3 ? 8 : design.nbits);
+    const bool packedShort = static_cast<std::size_t>(design.width) * bits / 8 != bandRow;
+    if (design.nbands == 3 && design.recordSkipBytes > 0) {
         // Each band row is preceded by its filler; the row's total counts both.
-        h << "RECORDSKIPBYTES " << spec.recordSkipBytes << "\nBANDROWBYTES " << bandRow << "\n";
-        h << "TOTALROWBYTES " << 3 * (bandRow + static_cast<std::size_t>(spec.recordSkipBytes)) << "\n";
+        h << "RECORDSKIPBYTES " << design.recordSkipBytes << "\nBANDROWBYTES " << bandRow << "\n";
+        h << "TOTALROWBYTES " << 3 * (bandRow + static_cast<std::size_t>(design.recordSkipBytes)) << "\n";
     } else if (packedShort) {
         h << "BANDROWBYTES " << bandRow << "\n";  // the last byte of a row is partly used
     }
-    if (spec.skipBytes > 0) h << "SKIPBYTES " << spec.skipBytes << "\n";
-    if (spec.nbands == 3) h << "BAND_RGB " << spec.bandRgb << "\n";
-    if (!spec.mapUnits.empty()) h << "MAPUNITS " << spec.mapUnits << "\n";
-    if (spec.xdim != 0.0) h << "XDIM " << spec.xdim << "\n";
-    if (spec.ydim != 0.0) h << "YDIM " << spec.ydim << "\n";
+    if (design.skipBytes > 0) h << "SKIPBYTES " << design.skipBytes << "\n";
+    if (design.nbands == 3) h << "BAND_RGB " << design.bandRgb << "\n";
+    if (!design.mapUnits.empty()) h << "MAPUNITS " << design.mapUnits << "\n";
+    if (design.xdim != 0.0) h << "XDIM " << design.xdim << "\n";
+    if (design.ydim != 0.0) h << "YDIM " << design.ydim << "\n";
     return h.str();
 }
 
@@ -77,40 +77,40 @@ std::string paletteText(const Palette& palette) {
     return p.str();
 }
 
-void writeSample(const SampleSpec& spec, const std::string& basePath) {
-    if (spec.nbands != 1 && spec.nbands != 3) throw std::runtime_error("samples have one or three bands");
-    if (spec.nbands == 3 && spec.nbits != 8) throw std::runtime_error("three-band samples are 8-bit");
-    if (spec.nbands == 1 && spec.nbits != 1 && spec.nbits != 2 && spec.nbits != 4 && spec.nbits != 8 &&
-        spec.nbits != 16 && spec.nbits != 32)
+void writeSample(const SampleDesign& design, const std::string& basePath) {
+    if (design.nbands != 1 && design.nbands != 3) throw std::runtime_error("samples have one or three bands");
+    if (design.nbands == 3 && design.nbits != 8) throw std::runtime_error("three-band samples are 8-bit");
+    if (design.nbands == 1 && design.nbits != 1 && design.nbits != 2 && design.nbits != 4 && design.nbits != 8 &&
+        design.nbits != 16 && design.nbits != 32)
         throw std::runtime_error("single-band samples are 1, 2, 4, 8, 16 or 32-bit");
 
     OutFile header(basePath + ".hdr");
-    header.write(headerText(spec));
+    header.write(headerText(design));
     header.close();
 
-    if (spec.nbands == 1 && spec.paletteFile != PaletteFile::none) {
-        OutFile palette(basePath + (spec.paletteFile == PaletteFile::clr ? ".clr" : ".pal"));
-        palette.write(paletteText(paletteOf(spec)));
+    if (design.nbands == 1 && design.paletteFile != PaletteFile::none) {
+        OutFile palette(basePath + (design.paletteFile == PaletteFile::clr ? ".clr" : ".pal"));
+        palette.write(paletteText(paletteOf(design)));
         palette.close();
     }
 
     OutFile pixels(basePath + ".bil");
     std::string prefix;
-    while (prefix.size() < static_cast<std::size_t>(spec.skipBytes)) prefix += "GeoSPOT sample prefix. ";
-    pixels.write(prefix.data(), static_cast<std::size_t>(spec.skipBytes));
+    while (prefix.size() < static_cast<std::size_t>(design.skipBytes)) prefix += "GeoSPOT sample prefix. ";
+    pixels.write(prefix.data(), static_cast<std::size_t>(design.skipBytes));
 
-    const std::vector<std::uint8_t> filler(static_cast<std::size_t>(spec.recordSkipBytes), kFiller);
+    const std::vector<std::uint8_t> filler(static_cast<std::size_t>(design.recordSkipBytes), kFiller);
     std::vector<std::uint8_t> row;
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(spec.width));
-    for (int y = 0; y < spec.height; ++y) {
-        if (spec.nbands == 1) {
-            deliveredRow(spec, y, row);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(design.width));
+    for (int y = 0; y < design.height; ++y) {
+        if (design.nbands == 1) {
+            deliveredRow(design, y, row);
             pixels.write(row.data(), row.size());
             continue;
         }
-        deliveredRow(spec, y, row);  // red, green, blue per pixel
+        deliveredRow(design, y, row);  // red, green, blue per pixel
         for (int k = 0; k < 3; ++k) {
-            const auto channel = static_cast<std::size_t>(spec.bandRgb == 123 ? k : 2 - k);
+            const auto channel = static_cast<std::size_t>(design.bandRgb == 123 ? k : 2 - k);
             for (std::size_t x = 0; x < band.size(); ++x) band[x] = row[3 * x + channel];
             pixels.write(filler.data(), filler.size());
             pixels.write(band.data(), band.size());

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "SampleSpec.h"
+#include "SampleDesign.h"
 
 namespace samples {
 
-std::string headerText(const SampleSpec& spec);
+std::string headerText(const SampleDesign& design);
 std::string paletteText(const Palette& palette);
 
 // Streams the pixel file row by row, so that large images need no memory of
 // their size. Throws std::runtime_error when a file cannot be written.
-void writeSample(const SampleSpec& spec, const std::string& basePath);
+void writeSample(const SampleDesign& design, const std::string& basePath);
 
 } // namespace samples

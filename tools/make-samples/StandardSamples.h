@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SampleSpec.h"
+#include "SampleDesign.h"
 
 namespace samples {
 
@@ -12,7 +12,7 @@ struct NamedSample {
     std::string kind;   // what --kind names
     std::string name;   // base name under examples/
     std::string about;  // one line for people
-    SampleSpec spec;
+    SampleDesign design;
 };
 
 const std::vector<NamedSample>& standardSamples();

@@ -67,19 +67,19 @@ int main(int argc, char** argv) {
         }
         if (!examples.empty()) {
             std::filesystem::create_directories(examples);
-            for (const auto& s : samples::standardSamples()) samples::writeSample(s.spec, examples + "/" + s.name);
+            for (const auto& s : samples::standardSamples()) samples::writeSample(s.design, examples + "/" + s.name);
             return 0;
         }
         if (kind.empty() || out.empty()) return usage("name --examples, or --kind with --out");
         const samples::NamedSample* sample = samples::findSample(kind);
         if (sample == nullptr) return usage(("unknown kind " + kind + " (see --list)").c_str());
-        samples::SampleSpec spec = sample->spec;
-        if (width != 0) spec.width = width;
-        if (height != 0) spec.height = height;
+        samples::SampleDesign design = sample->design;
+        if (width != 0) design.width = width;
+        if (height != 0) design.height = height;
         const std::filesystem::path folder = std::filesystem::path(out).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder);
-        samples::writeSample(spec, out);
-        if (!expected.empty()) samples::writeExpectedPnm(spec, expected);
+        samples::writeSample(design, out);
+        if (!expected.empty()) samples::writeExpectedPnm(design, expected);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "geospot-make-samples: %s\n", e.what());
         return 1;

@@ -16,11 +16,11 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string expectedLine(const samples::SampleSpec& spec, const std::string& file) {
+std::string expectedLine(const samples::SampleDesign& design, const std::string& file) {
     geospot_tool::RowHash hash;
     std::vector<std::uint8_t> row;
-    for (int y = 0; y < spec.height; ++y) {
-        samples::deliveredRow(spec, y, row);
+    for (int y = 0; y < design.height; ++y) {
+        samples::deliveredRow(design, y, row);
         hash.update(row.data(), row.size());
     }
     return geospot_tool::RowHash::hex(hash.digest()) + "  " + file + "\n";
@@ -31,9 +31,9 @@ TEST(Checksum, HashesTheDeliveredRowsOfEachFileInOrder) {
     std::vector<std::string> args = {"checksum", "-j", "3"};
     std::string expected;
     for (const auto& c : sampleCases()) {
-        samples::writeSample(c.spec, dir.file(c.name));
+        samples::writeSample(c.design, dir.file(c.name));
         args.push_back(dir.file(c.name + ".bil"));
-        expected += expectedLine(c.spec, dir.file(c.name + ".bil"));
+        expected += expectedLine(c.design, dir.file(c.name + ".bil"));
     }
     const ToolResult run = runTool(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -42,18 +42,18 @@ TEST(Checksum, HashesTheDeliveredRowsOfEachFileInOrder) {
 
 TEST(Checksum, EqualPicturesInDifferentLayoutsHashAlike) {
     TempDir dir;
-    samples::SampleSpec a;
+    samples::SampleDesign a;
     a.picture = samples::Picture::scene;
     a.nbands = 3;
     a.width = 45;
     a.height = 30;
     a.bandRgb = 321;
-    samples::SampleSpec b = a;
+    samples::SampleDesign b = a;
     b.bandRgb = 123;
     b.recordSkipBytes = 5;
-    samples::SampleSpec c = a;
+    samples::SampleDesign c = a;
     c.skipBytes = 100;
-    samples::SampleSpec other = a;
+    samples::SampleDesign other = a;
     other.width = 44;
     samples::writeSample(a, dir.file("a"));
     samples::writeSample(b, dir.file("b"));

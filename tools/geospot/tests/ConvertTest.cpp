@@ -17,7 +17,7 @@
 
 using namespace tool_tests;
 using samples::ColourModel;
-using samples::SampleSpec;
+using samples::SampleDesign;
 using testing_support::TempDir;
 
 namespace {
@@ -34,20 +34,20 @@ double metresPerUnit(const std::string& units) {
     return 0.0;
 }
 
-void expectPixels(const DecodedImage& d, const SampleSpec& spec) {
-    const ColourModel model = samples::colourModelOf(spec);
-    ASSERT_EQ(d.width, spec.width);
-    ASSERT_EQ(d.height, spec.height);
+void expectPixels(const DecodedImage& d, const SampleDesign& design) {
+    const ColourModel model = samples::colourModelOf(design);
+    ASSERT_EQ(d.width, design.width);
+    ASSERT_EQ(d.height, design.height);
     const auto kind = model == ColourModel::rgb       ? DecodedImage::Kind::rgb
                       : model == ColourModel::palette ? DecodedImage::Kind::palette
                                                       : DecodedImage::Kind::grey;
     ASSERT_EQ(d.kind, kind);
-    ASSERT_EQ(d.bitDepth, spec.nbands == 3 ? 8 : spec.nbits);
+    ASSERT_EQ(d.bitDepth, design.nbands == 3 ? 8 : design.nbits);
     int wrong = 0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < design.height; ++y) {
+        for (int x = 0; x < design.width; ++x) {
             for (int c = 0; c < d.channels(); ++c) {
-                const std::uint32_t want = samples::sampleAt(spec, x, y, c), got = d.sample(x, y, c);
+                const std::uint32_t want = samples::sampleAt(design, x, y, c), got = d.sample(x, y, c);
                 if (want != got && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
                                                               << ": " << got << " instead of " << want;
             }
@@ -56,13 +56,13 @@ void expectPixels(const DecodedImage& d, const SampleSpec& spec) {
     EXPECT_EQ(wrong, 0);
 }
 
-void expectColourMap(const DecodedImage& d, const SampleSpec& spec, Format f) {
-    if (samples::colourModelOf(spec) != ColourModel::palette) {
+void expectColourMap(const DecodedImage& d, const SampleDesign& design, Format f) {
+    if (samples::colourModelOf(design) != ColourModel::palette) {
         EXPECT_TRUE(d.colourMap.empty());
         return;
     }
-    const samples::Palette palette = samples::paletteOf(spec);
-    ASSERT_EQ(d.colourMap.size(), std::size_t{1} << spec.nbits);
+    const samples::Palette palette = samples::paletteOf(design);
+    ASSERT_EQ(d.colourMap.size(), std::size_t{1} << design.nbits);
     const unsigned scale = f == Format::tiff ? 257 : 1;  // TIFF colour maps are 16-bit
     for (std::size_t i = 0; i < d.colourMap.size(); ++i) {
         EXPECT_EQ(d.colourMap[i][0], palette[i].r * scale) << "entry " << i;
@@ -71,10 +71,10 @@ void expectColourMap(const DecodedImage& d, const SampleSpec& spec, Format f) {
     }
 }
 
-void expectPngDensity(const DecodedImage& d, const SampleSpec& spec) {
-    const double perUnit = metresPerUnit(spec.mapUnits);
-    const bool absolute = perUnit > 0 && spec.xdim > 0 && spec.ydim > 0;
-    const double x = absolute ? 1.0 / spec.xdim / perUnit : 0, y = absolute ? 1.0 / spec.ydim / perUnit : 0;
+void expectPngDensity(const DecodedImage& d, const SampleDesign& design) {
+    const double perUnit = metresPerUnit(design.mapUnits);
+    const bool absolute = perUnit > 0 && design.xdim > 0 && design.ydim > 0;
+    const double x = absolute ? 1.0 / design.xdim / perUnit : 0, y = absolute ? 1.0 / design.ydim / perUnit : 0;
     if (!absolute || std::lround(x) < 1 || std::lround(y) < 1) {
         EXPECT_FALSE(d.hasDensity);
         return;
@@ -84,15 +84,15 @@ void expectPngDensity(const DecodedImage& d, const SampleSpec& spec) {
     EXPECT_NEAR(d.yPerMetre, y, 1.0);
 }
 
-void expectTiffResolution(const DecodedImage& d, const SampleSpec& spec) {
-    double x = 1.0 / spec.width, y = 1.0 / spec.height;
+void expectTiffResolution(const DecodedImage& d, const SampleDesign& design) {
+    double x = 1.0 / design.width, y = 1.0 / design.height;
     int unit = 1;
-    if (spec.mapUnits == "meters") {
-        x = 0.01 / spec.xdim, y = 0.01 / spec.ydim, unit = 3;  // pixels per centimetre
-    } else if (spec.mapUnits == "feet") {
-        x = 1.0 / 12 / spec.xdim, y = 1.0 / 12 / spec.ydim, unit = 2;  // pixels per inch
-    } else if (spec.mapUnits == "inches") {
-        x = 1.0 / spec.xdim, y = 1.0 / spec.ydim, unit = 2;
+    if (design.mapUnits == "meters") {
+        x = 0.01 / design.xdim, y = 0.01 / design.ydim, unit = 3;  // pixels per centimetre
+    } else if (design.mapUnits == "feet") {
+        x = 1.0 / 12 / design.xdim, y = 1.0 / 12 / design.ydim, unit = 2;  // pixels per inch
+    } else if (design.mapUnits == "inches") {
+        x = 1.0 / design.xdim, y = 1.0 / design.ydim, unit = 2;
     }
     ASSERT_TRUE(d.hasResolutionUnit);
     EXPECT_EQ(d.resolutionUnit, unit);
@@ -106,7 +106,7 @@ class ConvertEachSample : public ::testing::TestWithParam<std::tuple<SampleCase,
 TEST_P(ConvertEachSample, DecodesToThePictureWritten) {
     const auto& [sample, format] = GetParam();
     TempDir dir;
-    samples::writeSample(sample.spec, dir.file("in"));
+    samples::writeSample(sample.design, dir.file("in"));
     const std::string out = dir.file(std::string("out.") + extensionOf(format));
 
     const ToolResult run = runTool({"convert", dir.file("in.bil"), "-o", out});
@@ -116,30 +116,30 @@ TEST_P(ConvertEachSample, DecodesToThePictureWritten) {
     switch (format) {
     case Format::png: {
         const DecodedImage d = decodePng(out);
-        expectPixels(d, sample.spec);
-        expectColourMap(d, sample.spec, format);
-        expectPngDensity(d, sample.spec);
+        expectPixels(d, sample.design);
+        expectColourMap(d, sample.design, format);
+        expectPngDensity(d, sample.design);
         break;
     }
     case Format::tiff: {
         const DecodedImage d = decodeTiff(out);
-        expectPixels(d, sample.spec);
-        expectColourMap(d, sample.spec, format);
-        expectTiffResolution(d, sample.spec);
+        expectPixels(d, sample.design);
+        expectColourMap(d, sample.design, format);
+        expectTiffResolution(d, sample.design);
         break;
     }
     case Format::ppm: {
         // The generator's own rendering of the picture, byte for byte.
-        samples::writeExpectedPnm(sample.spec, dir.file("expected.pnm"));
+        samples::writeExpectedPnm(sample.design, dir.file("expected.pnm"));
         EXPECT_TRUE(readFile(out) == readFile(dir.file("expected.pnm")));
         const DecodedImage d = decodePnm(out);
-        EXPECT_EQ(d.width, sample.spec.width);
+        EXPECT_EQ(d.width, sample.design.width);
         break;
     }
     }
     std::vector<std::string> files = {"in.bil", "in.hdr", std::string("out.") + extensionOf(format)};
-    if (sample.spec.paletteFile == samples::PaletteFile::clr) files.push_back("in.clr");
-    if (sample.spec.paletteFile == samples::PaletteFile::pal) files.push_back("in.pal");
+    if (sample.design.paletteFile == samples::PaletteFile::clr) files.push_back("in.clr");
+    if (sample.design.paletteFile == samples::PaletteFile::pal) files.push_back("in.pal");
     if (format == Format::ppm) files.push_back("expected.pnm");
     std::sort(files.begin(), files.end());
     EXPECT_EQ(listFolder(dir.path()), files) << "no temporary file stays behind";
@@ -160,7 +160,7 @@ TEST(ConvertMany, WritesEveryFileInParallelIntoTheFolder) {
     std::vector<std::string> args = {"convert", "-j", "4"};
     const auto cases = sampleCases();
     for (const auto& c : cases) {
-        samples::writeSample(c.spec, dir.file(c.name));
+        samples::writeSample(c.design, dir.file(c.name));
         args.push_back(dir.file(c.name + ".bil"));
     }
     args.insert(args.end(), {"--out-dir", dir.file("out/png")});
@@ -170,7 +170,7 @@ TEST(ConvertMany, WritesEveryFileInParallelIntoTheFolder) {
     for (const auto& c : cases) {
         expectedOut += dir.file(c.name + ".bil") + " -> " + dir.file("out/png/" + c.name + ".png") + "\n";
         SCOPED_TRACE(c.name);
-        expectPixels(decodePng(dir.file("out/png/" + c.name + ".png")), c.spec);
+        expectPixels(decodePng(dir.file("out/png/" + c.name + ".png")), c.design);
     }
     EXPECT_EQ(run.out, expectedOut) << "results come in the order the files were named";
     EXPECT_EQ(listFolder(dir.file("out/png")).size(), cases.size());
@@ -180,8 +180,8 @@ TEST(ConvertMany, PpmFolderOutputNamesGreyImagesPgm) {
     TempDir dir;
     const auto* grey = samples::findSample("grey");
     const auto* rgb = samples::findSample("rgb");
-    samples::writeSample(grey->spec, dir.file("g"));
-    samples::writeSample(rgb->spec, dir.file("c"));
+    samples::writeSample(grey->design, dir.file("g"));
+    samples::writeSample(rgb->design, dir.file("c"));
     const ToolResult run =
         runTool({"convert", "--format", "ppm", "--out-dir", dir.file("o"), dir.file("g.bil"), dir.file("c.bil")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -191,15 +191,15 @@ TEST(ConvertMany, PpmFolderOutputNamesGreyImagesPgm) {
 // Only TIFF holds 32-bit samples; the other formats refuse them by name.
 TEST(ConvertDepth, ThirtyTwoBitGreyGoesToTiffOnly) {
     TempDir dir;
-    SampleSpec spec;
-    spec.picture = samples::Picture::ramp;
-    spec.nbits = 32;
-    spec.width = 21;
-    spec.height = 6;
-    samples::writeSample(spec, dir.file("deep"));
+    SampleDesign design;
+    design.picture = samples::Picture::ramp;
+    design.nbits = 32;
+    design.width = 21;
+    design.height = 6;
+    samples::writeSample(design, dir.file("deep"));
     const ToolResult tiff = runTool({"convert", dir.file("deep.bil"), "-o", dir.file("deep.tif")});
     ASSERT_EQ(tiff.status, 0) << tiff.err;
-    expectPixels(decodeTiff(dir.file("deep.tif")), spec);
+    expectPixels(decodeTiff(dir.file("deep.tif")), design);
     for (const char* format : {"png", "ppm"}) {
         const ToolResult run = runTool({"convert", dir.file("deep.bil"), "-o", dir.file("deep.out"), "--format", format});
         EXPECT_EQ(run.status, 1);
@@ -211,11 +211,11 @@ TEST(ConvertDepth, ThirtyTwoBitGreyGoesToTiffOnly) {
 TEST(ConvertMany, ReplacesAnExistingOutputOnSuccess) {
     TempDir dir;
     const auto* grey = samples::findSample("grey");
-    samples::writeSample(grey->spec, dir.file("g"));
+    samples::writeSample(grey->design, dir.file("g"));
     dir.write("g.png", "an older picture");
     const ToolResult run = runTool({"convert", dir.file("g.bil"), "-o", dir.file("g.png"), "--sync"});
     ASSERT_EQ(run.status, 0) << run.err;
-    expectPixels(decodePng(dir.file("g.png")), grey->spec);
+    expectPixels(decodePng(dir.file("g.png")), grey->design);
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"g.bil", "g.hdr", "g.png"}));
 }
 

@@ -51,7 +51,7 @@ TEST(ErrorPaths, UnrecognisedFileIsNamedAndWritesNothing) {
 
 TEST(ErrorPaths, NamingTheHeaderPointsToThePixelFile) {
     TempDir dir;
-    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
     const ToolResult run = runTool({"info", dir.file("ramp.hdr")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.err, "name the pixel file " + dir.file("ramp.bil"))) << run.err;
@@ -66,7 +66,7 @@ TEST(ErrorPaths, MissingFileNamesTheCause) {
 
 TEST(ErrorPaths, AModuleThatCannotBeLoadedOrIsNoReaderIsReported) {
     TempDir dir;
-    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
     struct Case {
         std::string module;
         std::string message;
@@ -124,7 +124,7 @@ TEST(ErrorPaths, AnInterruptedConversionLeavesNoPartialFile) {
 
 TEST(ErrorPaths, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     TempDir dir;
-    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
     dir.write("plain-file", "not a folder");
     const ToolResult run = runTool({"convert", dir.file("ramp.bil"), "--out-dir", dir.file("plain-file/sub")});
     EXPECT_EQ(run.status, 1);
@@ -140,7 +140,7 @@ TEST(ErrorPaths, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
 
 TEST(ErrorPaths, AnOutputThatIsAFolderIsLeftAlone) {
     TempDir dir;
-    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
     std::filesystem::create_directory(dir.file("ramp.png"));
     const ToolResult run = runTool({"convert", dir.file("ramp.bil"), "-o", dir.file("ramp.png")});
     EXPECT_EQ(run.status, 1);
@@ -151,7 +151,7 @@ TEST(ErrorPaths, AnOutputThatIsAFolderIsLeftAlone) {
 
 TEST(ErrorPaths, OneFailedFileDoesNotStopTheOthers) {
     TempDir dir;
-    samples::writeSample(samples::findSample("grey")->spec, dir.file("ramp"));
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
     writeShortEndingImage(dir);
     const ToolResult run =
         runTool({"convert", "-j", "2", dir.file("short.bil"), dir.file("ramp.bil"), "--out-dir", dir.file("out")});

@@ -34,7 +34,7 @@ TEST(Info, JsonCarriesTheNineTagsOfEachSample) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        samples::writeSample(samples::findSample(c.kind)->spec, dir.file(c.kind));
+        samples::writeSample(samples::findSample(c.kind)->design, dir.file(c.kind));
         const ToolResult run = runTool({"info", "--json", dir.file(std::string(c.kind) + ".bil")});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.rfind("{\"file\":\"" + dir.file(std::string(c.kind) + ".bil") + "\",\"recognised\":true", 0),
@@ -49,7 +49,7 @@ TEST(Info, TextNamesTheUnitInWordsAndKeepsTheOrderOfTheFiles) {
     TempDir dir;
     std::vector<std::string> args = {"info", "-j", "8"};
     for (const auto& s : samples::standardSamples()) {
-        samples::writeSample(s.spec, dir.file(s.name));
+        samples::writeSample(s.design, dir.file(s.name));
         args.push_back(dir.file(s.name + ".bil"));
     }
     dir.write("bad.bil", "x");

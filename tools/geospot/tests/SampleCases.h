@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "SampleSpec.h"
+#include "SampleDesign.h"
 #include "StandardSamples.h"
 
 namespace tool_tests {
 
 struct SampleCase {
     std::string name;
-    samples::SampleSpec spec;
+    samples::SampleDesign design;
 };
 
 // Test names show the case, not its bytes.
@@ -22,9 +22,9 @@ inline void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 inline std::vector<SampleCase> sampleCases() {
     std::vector<SampleCase> cases;
-    for (const auto& s : samples::standardSamples()) cases.push_back({s.name, s.spec});
+    for (const auto& s : samples::standardSamples()) cases.push_back({s.name, s.design});
 
-    samples::SampleSpec s;
+    samples::SampleDesign s;
     s.picture = samples::Picture::scene;
     s.nbands = 3;
     s.bandRgb = 123;

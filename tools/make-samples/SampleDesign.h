@@ -20,7 +20,7 @@ struct Rgb {
 };
 using Palette = std::array<Rgb, 256>;
 
-struct SampleSpec {
+struct SampleDesign {
     Picture picture = Picture::ramp;
     int width = 64;
     int height = 48;
@@ -36,22 +36,22 @@ struct SampleSpec {
 };
 
 // Bytes of one band row as stored: samples packed from the high bit down.
-std::size_t bandRowBytes(const SampleSpec& spec);
+std::size_t bandRowBytes(const SampleDesign& design);
 // Bytes of one delivered row: 3 x width for three bands, else one band row.
-std::size_t deliveredRowBytes(const SampleSpec& spec);
-std::uint32_t maxSample(const SampleSpec& spec);
+std::size_t deliveredRowBytes(const SampleDesign& design);
+std::uint32_t maxSample(const SampleDesign& design);
 
 // Channel 0..2 (red, green, blue) of a three-band image, or channel 0 of a
 // single-band one, at column x of row y.
-std::uint32_t sampleAt(const SampleSpec& spec, int x, int y, int channel);
+std::uint32_t sampleAt(const SampleDesign& design, int x, int y, int channel);
 
 // The colour map a reader reports for a single-band image: the colours of
 // its palette file, or the grey ramp without one.
-Palette paletteOf(const SampleSpec& spec);
+Palette paletteOf(const SampleDesign& design);
 Palette greyRamp();
 
 // Row y as a reader delivers it: three bands interleaved red, green, blue;
 // a single band packed as stored.
-void deliveredRow(const SampleSpec& spec, int y, std::vector<std::uint8_t>& out);
+void deliveredRow(const SampleDesign& design, int y, std::vector<std::uint8_t>& out);
 
 } // namespace samples
