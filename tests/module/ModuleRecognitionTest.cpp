@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationHookDefinitions.h"
+#include "AllocationHook.h"
 #include "FixedHostFile.h"
 #include "LoadedModule.h"
 #include "RecordingHostFile.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CountingAllocator.h"
+#include "AllocationHook.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/FileReader.h"
@@ -79,15 +79,12 @@ TEST_P(ReadRowAllocation, RowsAfterTheOpenAllocateNothing) {
     ASSERT_EQ(reader->open(0), 1);
 
     std::vector<std::uint8_t> row(shape.hostRowBytes, 0);
-    long allocations = 0;
     int delivered = 0;
-    {
-        perf_tests::AllocationCount count;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int r = 0; r < shape.rows; ++r) delivered += reader->readRow(r, row.data());
-        }
-        allocations = count.sinceStart();
+    const long long before = testing_support::allocationsMade();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < shape.rows; ++r) delivered += reader->readRow(r, row.data());
     }
+    const long long allocations = testing_support::allocationsMade() - before;
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(delivered, 2 * shape.rows);
     // The last row really came from the file: its first pixel's first byte.
@@ -105,14 +102,10 @@ std::uint8_t* volatile keep = nullptr;
 
 // The count the test above relies on sees an allocation when there is one.
 TEST(AllocationCountSelfCheck, CountsAnAllocation) {
-    long allocations = 0;
-    {
-        perf_tests::AllocationCount count;
-        auto block = std::make_unique<std::uint8_t[]>(16);
-        keep = block.get();  // the allocation must happen
-        allocations = count.sinceStart();
-    }
-    EXPECT_EQ(allocations, 1);
+    const long long before = testing_support::allocationsMade();
+    auto block = std::make_unique<std::uint8_t[]>(16);
+    keep = block.get();  // the allocation must happen
+    EXPECT_EQ(testing_support::allocationsMade() - before, 1);
 }
 
 } // namespace

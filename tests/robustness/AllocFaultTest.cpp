@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "FailingAllocator.h"
+#include "AllocationHook.h"
 #include "ProcessResources.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
@@ -18,7 +18,6 @@
 #include "platform/Exceptions.h"
 #include "reader/GeoSpotReader.h"
 
-using robustness::FailingAllocator;
 using robustness::ProcessResources;
 using testing_support::TempDir;
 
@@ -70,10 +69,10 @@ long everyAllocation(const std::function<bool(long)>& runCase) {
     for (long n = 1; n <= kMaxAllocations; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
         const ProcessResources before = ProcessResources::take();
-        const long live = FailingAllocator::liveAllocations();
+        const long long live = testing_support::liveAllocations();
         const bool struck = runCase(n);
         if (struck) ++faultsInjected;
-        EXPECT_EQ(FailingAllocator::liveAllocations(), live) << "allocations leaked";
+        EXPECT_EQ(testing_support::liveAllocations(), live) << "allocations leaked";
         EXPECT_EQ(robustness::differences(before, ProcessResources::take()), "");
         if (::testing::Test::HasFailure() || !struck) return n - 1;
     }
@@ -128,9 +127,9 @@ protected:
 
 TEST_F(AllocFault, NewAnalyzerReturnsNull) {
     const long made = everyAllocation([](long n) {
-        FailingAllocator::failAt(n);
+        testing_support::failAllocationAt(n);
         FileAnalyzer* analyzer = newRastrelFileAnalyzer();
-        const bool struck = FailingAllocator::disarm();
+        const bool struck = testing_support::disarmAllocationFault();
         if (struck) EXPECT_EQ(analyzer, nullptr);
         else EXPECT_NE(analyzer, nullptr);
         delete analyzer;
@@ -143,9 +142,9 @@ TEST_F(AllocFault, IdentifyAnswersZero) {
     for (HostFile* file : {grey.get(), rgb.get()}) {
         const long made = everyAllocation([file](long n) {
             geospot::GeoSpotAnalyzer analyzer;
-            FailingAllocator::failAt(n);
+            testing_support::failAllocationAt(n);
             const int result = analyzer.identify(file, nullptr);
-            const bool struck = FailingAllocator::disarm();
+            const bool struck = testing_support::disarmAllocationFault();
             EXPECT_EQ(result, struck ? 0 : 2);
             EXPECT_EQ(analyzer.identify(file, nullptr), 2) << "the analyzer is whole again";
             return struck;
@@ -160,9 +159,9 @@ TEST_F(AllocFault, CreateReaderPassesTheExceptionOn) {
         EXPECT_EQ(analyzer.identify(grey.get(), nullptr), 2);
         FileReader* reader = nullptr;
         const std::function<void()> create = [&] { reader = analyzer.createReader(grey.get()); };
-        FailingAllocator::failAt(n);
+        testing_support::failAllocationAt(n);
         const bool thrown = memoryException(create);
-        const bool struck = FailingAllocator::disarm();
+        const bool struck = testing_support::disarmAllocationFault();
         EXPECT_EQ(thrown, struck);
         EXPECT_EQ(reader == nullptr, struck);
         delete reader;
@@ -175,9 +174,9 @@ TEST_F(AllocFault, OpenAnswersZero) {
     for (HostFile* file : {grey.get(), onlyPal.get(), rgb.get()}) {
         const long made = everyAllocation([this, file](long n) {
             auto reader = readerFor(*file);
-            FailingAllocator::failAt(n);
+            testing_support::failAllocationAt(n);
             const int result = reader->open(0);
-            const bool struck = FailingAllocator::disarm();
+            const bool struck = testing_support::disarmAllocationFault();
             EXPECT_EQ(result, struck ? 0 : 1);
             EXPECT_EQ(reader->open(0), 1) << "a later open succeeds";
             std::uint8_t row[12];
@@ -192,9 +191,9 @@ TEST_F(AllocFault, LoadPaletteAnswersFalse) {
     for (HostFile* file : {grey.get(), onlyPal.get()}) {
         const long made = everyAllocation([this, file](long n) {
             auto reader = readerFor(*file);
-            FailingAllocator::failAt(n);
+            testing_support::failAllocationAt(n);
             const bool loaded = reader->loadPalette();
-            const bool struck = FailingAllocator::disarm();
+            const bool struck = testing_support::disarmAllocationFault();
             EXPECT_EQ(loaded, !struck);
             if (!struck) {
                 const geospot::PaletteEntry& e = reader->currentRecord().palette[9];

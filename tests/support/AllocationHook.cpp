@@ -1,19 +1,20 @@
-#include "FailingAllocator.h"
+// The replacement allocation functions behind AllocationHook.h.
+#include "AllocationHook.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<long> live{0};
-std::atomic<long> countdown{0};  // > 0 while armed
-std::atomic<long> sinceArmed{0};
+std::atomic<long long> live{0};
+std::atomic<long long> made{0};
+std::atomic<long long> countdown{0};  // > 0 while armed
 std::atomic<bool> struck{false};
 
 bool shouldFail() noexcept {
     if (countdown.load() <= 0) return false;
-    ++sinceArmed;
     if (--countdown == 0) {
         struck = true;
         return true;
@@ -30,7 +31,16 @@ void* allocate(std::size_t size, std::size_t alignment) noexcept {
     } else if (::posix_memalign(&p, alignment, size) != 0) {
         p = nullptr;
     }
-    if (p != nullptr) ++live;
+    if (p != nullptr) {
+        ++live;
+        ++made;
+    }
+    return p;
+}
+
+void* allocateOrThrow(std::size_t size, std::size_t alignment) {
+    void* p = allocate(size, alignment);
+    if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
@@ -40,44 +50,46 @@ void release(void* p) noexcept {
     std::free(p);
 }
 
-void* allocateOrThrow(std::size_t size, std::size_t alignment) {
-    void* p = allocate(size, alignment);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
 constexpr std::size_t kPlain = alignof(std::max_align_t);
 
 } // namespace
 
-namespace robustness {
+namespace testing_support {
 
-void FailingAllocator::failAt(long nth) noexcept {
+long long liveAllocations() noexcept { return live.load(); }
+long long allocationsMade() noexcept { return made.load(); }
+
+void failAllocationAt(long long nth) noexcept {
     struck = false;
-    sinceArmed = 0;
     countdown = nth;
 }
 
-bool FailingAllocator::disarm() noexcept {
+bool disarmAllocationFault() noexcept {
     countdown = 0;
     return struck.exchange(false);
 }
 
-long FailingAllocator::liveAllocations() noexcept { return live.load(); }
-long FailingAllocator::allocationsSinceArmed() noexcept { return sinceArmed.load(); }
+FailingAllocation::FailingAllocation(long long nth) noexcept { failAllocationAt(nth); }
+FailingAllocation::~FailingAllocation() { countdown = 0; }
+bool FailingAllocation::fired() const noexcept { return struck.load(); }
 
-} // namespace robustness
+} // namespace testing_support
 
-// Every replaceable form, so that nothing bypasses the count. Exported from
-// the program (it is built with hidden visibility), so that the C++ library
-// and a sanitizer runtime, both shared, take and return memory here too.
-#define GEOSPOT_REPLACEMENT __attribute__((visibility("default")))
+// Every replaceable form, so that nothing bypasses the count and no allocator
+// of a sanitizer or of the C++ library pairs with another's release. Kept out
+// of line and exported from the program (built with hidden visibility), so
+// that the shared C++ library and sanitizer runtime use them as well.
+#define GEOSPOT_REPLACEMENT [[gnu::noinline, gnu::visibility("default")]]
 GEOSPOT_REPLACEMENT void* operator new(std::size_t size) { return allocateOrThrow(size, kPlain); }
 GEOSPOT_REPLACEMENT void* operator new[](std::size_t size) { return allocateOrThrow(size, kPlain); }
 GEOSPOT_REPLACEMENT void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
 GEOSPOT_REPLACEMENT void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, kPlain); }
-GEOSPOT_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
-GEOSPOT_REPLACEMENT void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, static_cast<std::size_t>(a)); }
+GEOSPOT_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a) {
+    return allocateOrThrow(size, static_cast<std::size_t>(a));
+}
+GEOSPOT_REPLACEMENT void* operator new[](std::size_t size, std::align_val_t a) {
+    return allocateOrThrow(size, static_cast<std::size_t>(a));
+}
 GEOSPOT_REPLACEMENT void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocate(size, static_cast<std::size_t>(a));
 }

@@ -1,2 +1,0 @@
-// The unit test program's watched operator new (see AllocationHook.h).
-#include "AllocationHookDefinitions.h"
