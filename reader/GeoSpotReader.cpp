@@ -1,7 +1,6 @@
 #include "reader/GeoSpotReader.h"
 
 #include "host/HostFile.h"
-#include "reader/Interleave.h"
 
 namespace geospot {
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "analyzer/HeaderRecord.h"
 #include "host/FileReader.h"
@@ -13,6 +14,12 @@ class HostFile;
 namespace geospot {
 
 class HeaderText;
+
+// Band buffers start on a cache line. A host's read into a buffer that stands
+// a few bytes past a multiple of 4 KiB from its source slows the processor's
+// string copy down many times on some machines; a source on a cache line, as
+// a host's page-aligned file buffer is, then never meets one.
+inline constexpr std::align_val_t kBandBufferAlignment{64};
 
 class GeoSpotReader final : public FileReader {
 public:

@@ -1,4 +1,4 @@
-// Band rows to pixel rows. The vector paths work on blocks of 16 (SSSE3) or
+// Band rows to pixel rows. The vector paths work on blocks of 16 (SSE4.1) or
 // 32 (AVX2) columns and leave the rest of the row to the plain loop; which
 // path runs is asked of the processor on every call (a cheap test of what the
 // compiler's runtime found at start-up), so the module keeps no state of its own.
@@ -180,16 +180,6 @@ void interleaveBandsWith(InterleavePath path, const std::uint8_t* band0, const s
     interleaveBandsPlain(band0 + done, band1 + done, band2 + done, out + 3 * done, columns - done);
 }
 
-void interleaveBands(const std::uint8_t* band0, const std::uint8_t* band1, const std::uint8_t* band2,
-                     std::uint8_t* out, std::size_t columns) noexcept {
-    InterleavePath path = InterleavePath::plain;
-    if (columns >= 16) {
-        if (__builtin_cpu_supports("avx2")) path = InterleavePath::avx2;
-        else if (__builtin_cpu_supports("sse4.1")) path = InterleavePath::sse41;
-    }
-    interleaveBandsWith(path, band0, band1, band2, out, columns);
-}
-
 #else
 
 bool interleavePathAvailable(InterleavePath path) noexcept { return path == InterleavePath::plain; }
@@ -199,11 +189,16 @@ void interleaveBandsWith(InterleavePath /*path*/, const std::uint8_t* band0, con
     interleaveBandsPlain(band0, band1, band2, out, columns);
 }
 
+#endif
+
 void interleaveBands(const std::uint8_t* band0, const std::uint8_t* band1, const std::uint8_t* band2,
                      std::uint8_t* out, std::size_t columns) noexcept {
-    interleaveBandsPlain(band0, band1, band2, out, columns);
+    InterleavePath path = InterleavePath::plain;
+    if (columns >= 16) {
+        if (interleavePathAvailable(InterleavePath::avx2)) path = InterleavePath::avx2;
+        else if (interleavePathAvailable(InterleavePath::sse41)) path = InterleavePath::sse41;
+    }
+    interleaveBandsWith(path, band0, band1, band2, out, columns);
 }
-
-#endif
 
 } // namespace geospot

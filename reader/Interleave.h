@@ -3,15 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 namespace geospot {
-
-// Band buffers start on a cache line. A host's read into a buffer that stands
-// a few bytes past a multiple of 4 KiB from its source slows the processor's
-// string copy down many times on some machines; a source on a cache line, as
-// a host's page-aligned file buffer is, then never meets one.
-inline constexpr std::align_val_t kBandBufferAlignment{64};
 
 // The fastest path this processor offers; the same bytes as the plain loop.
 void interleaveBands(const std::uint8_t* band0, const std::uint8_t* band1, const std::uint8_t* band2,

@@ -12,7 +12,6 @@
 #include "host/HostFile.h"
 #include "platform/Exceptions.h"
 #include "reader/GeoSpotReader.h"
-#include "reader/Interleave.h"
 
 namespace geospot {
 
