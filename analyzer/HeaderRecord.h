@@ -4,18 +4,15 @@
 
 #include <cstdint>
 
+#include "host/ImageTags.h"
+
 namespace geospot {
 
-// Three colour components in the palette file's column order, then 255.
-struct PaletteEntry {
-    std::uint8_t c0;
-    std::uint8_t c1;
-    std::uint8_t c2;
-    std::uint8_t alpha;
-};
-static_assert(sizeof(PaletteEntry) == 4, "a palette entry is four bytes");
+// Three colour components in the palette file's column order, then 255: the
+// entries a host receives as the colour map.
+using PaletteEntry = image_tags::ColorMapEntry;
 
-inline constexpr int kPaletteSize = 256;
+inline constexpr int kPaletteSize = image_tags::kColorMapEntries;
 
 struct HeaderRecord {
     std::int32_t ncols;

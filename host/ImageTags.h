@@ -15,8 +15,20 @@ enum Tag : int {
     xResolution = 282,                // float: pixels per unit
     yResolution = 283,                // float: pixels per unit
     resolutionUnit = 296,             // int32: a ResolutionUnit code
-    colorMap = 320,                   // address of 256 entries of four bytes (c0, c1, c2, 255)
+    colorMap = 320,                   // const ColorMapEntry*: 256 entries, valid while the reader lives
 };
+
+// One colour of the map: three components in the palette file's column
+// order, then a byte that is always 255.
+struct ColorMapEntry {
+    std::uint8_t c0;
+    std::uint8_t c1;
+    std::uint8_t c2;
+    std::uint8_t alpha;
+};
+static_assert(sizeof(ColorMapEntry) == 4, "a colour map entry is four bytes");
+
+inline constexpr int kColorMapEntries = 256;
 
 enum Photometric : std::int32_t {
     photometricRgb = 2,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LoadedModule.h"
+#include "host/ImageTags.h"
 #include "TempDir.h"
 
 using testing_support::LoadedModule;
@@ -58,9 +59,7 @@ private:
     int fd = -1;
 };
 
-struct ColorMapEntry {
-    std::uint8_t c0, c1, c2, alpha;
-};
+using image_tags::ColorMapEntry;
 
 // Deterministic pixel values that differ between rows, columns and bands.
 std::uint8_t sample(int row, int column, int band) {

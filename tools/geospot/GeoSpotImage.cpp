@@ -121,10 +121,10 @@ void GeoSpotImage::queryTags() {
     realTag(xResolution, i.xResolution, "horizontal resolution");
     realTag(yResolution, i.yResolution, "vertical resolution");
     intTag(resolutionUnit, i.resolutionUnit, "resolution unit");
-    const std::uint8_t* entries = nullptr;  // 256 entries of red, green, blue and a fourth byte
+    const ColorMapEntry* entries = nullptr;  // red, green, blue and a fourth byte
     if (reader->getTag(colorMap, &entries) == 1 && entries != nullptr) {
         for (std::size_t k = 0; k < i.colourMap.size(); ++k) {
-            i.colourMap[k] = Colour{entries[4 * k], entries[4 * k + 1], entries[4 * k + 2]};
+            i.colourMap[k] = Colour{entries[k].c0, entries[k].c1, entries[k].c2};
         }
     } else if (!i.threeBands()) {
         throw ImageError("the module does not tell its colour map");
