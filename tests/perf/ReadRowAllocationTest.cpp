@@ -8,40 +8,13 @@
 #include <vector>
 
 #include "AllocationHook.h"
+#include "FixedHostFile.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/FileReader.h"
 #include "host/HostFile.h"
 
 namespace {
-
-// Pixel bytes in memory; read and seek touch nothing but these.
-class BytesHostFile final : public HostFile {
-public:
-    BytesHostFile(std::string pixelPath, std::vector<std::uint8_t> content)
-        : pathText(std::move(pixelPath)), bytes(std::move(content)) {}
-    int open(int) override { return 1; }
-    int read(void* buffer, int count) override {
-        std::size_t n = static_cast<std::size_t>(count);
-        if (n > bytes.size() - position) n = bytes.size() - position;
-        std::memcpy(buffer, bytes.data() + position, n);
-        position += n;
-        return static_cast<int>(n);
-    }
-    int seek(int offset, int origin) override {
-        const long long target = (origin == 0 ? 0 : static_cast<long long>(position)) + offset;
-        position = static_cast<std::size_t>(target < 0 ? 0 : target);
-        if (position > bytes.size()) position = bytes.size();
-        return 0;
-    }
-    std::uint32_t length() override { return static_cast<std::uint32_t>(bytes.size()); }
-    const char* path() override { return pathText.c_str(); }
-
-private:
-    std::string pathText;
-    std::vector<std::uint8_t> bytes;
-    std::size_t position = 0;
-};
 
 struct Shape {
     const char* name;
@@ -71,7 +44,7 @@ TEST_P(ReadRowAllocation, RowsAfterTheOpenAllocateNothing) {
         static_cast<std::size_t>(shape.recordSkip);
     std::vector<std::uint8_t> pixels(storedRow * static_cast<std::size_t>(shape.rows));
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    BytesHostFile file(dir.file("image.bil"), pixels);
+    testing_support::FixedHostFile file(dir.file("image.bil"), pixels);
 
     geospot::GeoSpotAnalyzer analyzer;
     ASSERT_EQ(analyzer.identify(&file, nullptr), 2);

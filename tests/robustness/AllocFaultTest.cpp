@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AllocationHook.h"
+#include "FixedHostFile.h"
 #include "ProcessResources.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
@@ -19,6 +20,7 @@
 #include "reader/GeoSpotReader.h"
 
 using robustness::ProcessResources;
+using testing_support::FixedHostFile;
 using testing_support::TempDir;
 
 namespace {
@@ -32,34 +34,6 @@ public:
     void TearDown() override { std::printf("allocation faults injected: %ld\n", faultsInjected); }
 };
 [[maybe_unused]] const auto* const kFaultCount = ::testing::AddGlobalTestEnvironment(new FaultCount);
-
-// A host file that allocates nothing itself, so that every allocation counted
-// while a fault is armed is the module's.
-class QuietHostFile final : public HostFile {
-public:
-    QuietHostFile(std::string pixelPath, std::vector<std::uint8_t> bytes)
-        : pathText(std::move(pixelPath)), content(std::move(bytes)) {}
-    int open(int) override { return 1; }
-    int read(void* buffer, int count) override {
-        std::size_t n = static_cast<std::size_t>(count);
-        if (position >= content.size()) n = 0;
-        else if (n > content.size() - position) n = content.size() - position;
-        if (n != 0) std::memcpy(buffer, content.data() + position, n);
-        position += n;
-        return static_cast<int>(n);
-    }
-    int seek(int offset, int origin) override {
-        position = static_cast<std::size_t>((origin == 0 ? 0 : static_cast<long long>(position)) + offset);
-        return 0;
-    }
-    std::uint32_t length() override { return static_cast<std::uint32_t>(content.size()); }
-    const char* path() override { return pathText.c_str(); }
-
-private:
-    std::string pathText;
-    std::vector<std::uint8_t> content;
-    std::size_t position = 0;
-};
 
 // Runs one case with the nth allocation failing, for n = 1, 2, ... until the
 // operation runs through without meeting the fault. The case gets n and
@@ -106,11 +80,11 @@ protected:
         rgb = pixelFile("rgb.bil", 24);
     }
 
-    std::unique_ptr<QuietHostFile> pixelFile(const std::string& name, std::size_t bytes) {
+    std::unique_ptr<FixedHostFile> pixelFile(const std::string& name, std::size_t bytes) {
         std::vector<std::uint8_t> pixels(bytes);
         for (std::size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<std::uint8_t>(i);
         const std::string path = dir.write(name, pixels);
-        return std::make_unique<QuietHostFile>(path, pixels);
+        return std::make_unique<FixedHostFile>(path, pixels);
     }
 
     // An analyzer and reader prepared without faults.
@@ -122,7 +96,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<QuietHostFile> grey, onlyPal, rgb;
+    std::unique_ptr<FixedHostFile> grey, onlyPal, rgb;
 };
 
 TEST_F(AllocFault, NewAnalyzerReturnsNull) {
