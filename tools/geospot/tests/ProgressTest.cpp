@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,6 @@
 
 #include "TempDir.h"
 #include "ToolRun.h"
-
-extern char** environ;
 
 using namespace tool_tests;
 using testing_support::TempDir;
@@ -46,21 +43,7 @@ int openTerminal() {
 // What the program writes to the terminal on its standard error within the time given.
 std::string terminalErrorOutput(int master, const std::vector<std::string>& args, std::chrono::milliseconds runFor) {
     const std::string slave = ::ptsname(master);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    std::vector<std::string> argv = {GEOSPOT_TOOL_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, GEOSPOT_TOOL_PATH, &actions, nullptr, cargs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot run " GEOSPOT_TOOL_PATH);
+    const pid_t pid = startTool(args, "/dev/null", O_WRONLY, slave, O_RDWR | O_NOCTTY);
 
     std::string seen;
     const auto until = std::chrono::steady_clock::now() + runFor;

@@ -18,14 +18,13 @@ extern char** environ;
 
 namespace tool_tests {
 
-ToolResult runTool(const std::vector<std::string>& args) {
-    testing_support::TempDir capture;
-    const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+int startTool(const std::vector<std::string>& args, const std::string& outPath, int outFlags,
+              const std::string& errPath, int errFlags) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), outFlags, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), errFlags, 0600);
 
     std::vector<std::string> argv = {GEOSPOT_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -37,6 +36,14 @@ ToolResult runTool(const std::vector<std::string>& args) {
     const int spawned = posix_spawn(&pid, GEOSPOT_TOOL_PATH, &actions, nullptr, cargs.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot run " GEOSPOT_TOOL_PATH);
+    return pid;
+}
+
+ToolResult runTool(const std::vector<std::string>& args) {
+    testing_support::TempDir capture;
+    const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+    const int created = O_WRONLY | O_CREAT | O_TRUNC;
+    const pid_t pid = startTool(args, outPath, created, errPath, created);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }

@@ -15,6 +15,12 @@ struct ToolResult {
 // Runs geospot with these arguments; the module built beside it is its default.
 ToolResult runTool(const std::vector<std::string>& args);
 
+// Starts geospot with these arguments, its standard input from /dev/null and
+// its standard output and error opened at these paths with these flags.
+// Returns the child's process id.
+int startTool(const std::vector<std::string>& args, const std::string& outPath, int outFlags,
+              const std::string& errPath, int errFlags);
+
 // The names in a folder, sorted.
 std::vector<std::string> listFolder(const std::string& path);
 std::string readFile(const std::string& path);
