@@ -8,7 +8,7 @@
 #include "header/KeywordScanner.h"
 #include "header/ValueScan.h"
 #include "host/HostFile.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 namespace geospot {
 

@@ -4,7 +4,7 @@
 
 #include "header/SiblingPath.h"
 #include "host/HostFile.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "platform/TextCompare.h"
 #include "reader/GeoSpotReader.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 namespace geospot {
 

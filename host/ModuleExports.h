@@ -2,9 +2,9 @@
 // them by name (dlopen/dlsym, LoadLibrary/GetProcAddress).
 #pragma once
 
-#include "host/FileAnalyzer.h"
-#include "host/FileReader.h"
-#include "host/HostFile.h"
+#include "FileAnalyzer.h"
+#include "FileReader.h"
+#include "HostFile.h"
 
 #if defined(_WIN32)
 #  if defined(GEOSPOT_BUILDING_MODULE)

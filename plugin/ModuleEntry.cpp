@@ -4,19 +4,15 @@
 
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/ModuleExports.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
+#include "host/HostCodes.h"
 #include "platform/ModuleState.h"
-
-namespace {
-constexpr char kServiceName[] = "Rastrel Image File Service";
-constexpr char kRoleName[] = "Rastrel Image File Reader";
-} // namespace
 
 extern "C" GEOSPOT_EXPORT const char* GEOSPOT_CALL moduleIdentify(int selector) {
     AFX_MAINTAIN_STATE2 state(AfxGetStaticModuleState());
     switch (selector) {
-    case 0: return kServiceName;
-    case 1: return kRoleName;
+    case host_codes::selectService: return host_codes::kServiceName;
+    case host_codes::selectRole: return host_codes::kRoleName;
     default: return nullptr;
     }
 }

@@ -5,7 +5,7 @@
 #include "header/HeaderText.h"
 #include "header/SiblingPath.h"
 #include "host/HostFile.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "reader/GeoSpotReader.h"
 #include "reader/PaletteText.h"
 

@@ -10,7 +10,7 @@
 #include "header/KeywordScanner.h"
 #include "header/ValueScan.h"
 #include "host/HostFile.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "reader/GeoSpotReader.h"
 
 namespace geospot {

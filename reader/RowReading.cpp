@@ -2,30 +2,29 @@
 // rows, stored band after band, interleaved into pixel order.
 #include <cstdint>
 
+#include "host/HostCodes.h"
 #include "host/HostFile.h"
 #include "reader/GeoSpotReader.h"
 #include "reader/Interleave.h"
 
 namespace geospot {
 
-namespace {
-constexpr int kFromStart = 0;
-constexpr int kFromCurrent = 1;
-} // namespace
+using host_codes::fromCurrent;
+using host_codes::fromStart;
 
 int GeoSpotReader::readRow(int row, void* buffer) {
     if (layout == Layout::none) return 0;
-    if (row == 0) file->seek(record.skipBytes, kFromStart);
+    if (row == 0) file->seek(record.skipBytes, fromStart);
 
     if (layout == Layout::singleBand) {
-        if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, kFromCurrent);
+        if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
         if (file->read(buffer, rowStoreBytes) != rowStoreBytes) return 0;
-        if (rowPassBytes != 0) file->seek(rowPassBytes, kFromCurrent);
+        if (rowPassBytes != 0) file->seek(rowPassBytes, fromCurrent);
         return 1;
     }
 
     for (std::uint8_t* target : bandTarget) {
-        if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, kFromCurrent);
+        if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
         if (file->read(target, record.bandRowBytes) != record.bandRowBytes) return 0;
     }
     interleaveBands(bandBuffer[0], bandBuffer[1], bandBuffer[2], static_cast<std::uint8_t*>(buffer),

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 namespace platform {
 

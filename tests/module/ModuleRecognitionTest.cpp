@@ -16,7 +16,7 @@
 #include "LoadedModule.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
-#include "platform/Exceptions.h"
+#include <geospot/Exceptions.h>
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "LoadedModule.h"
-#include "host/ImageTags.h"
+#include <geospot/ImageTags.h>
 #include "TempDir.h"
 
 using testing_support::LoadedModule;

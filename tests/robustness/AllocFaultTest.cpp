@@ -16,7 +16,7 @@
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/ModuleExports.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "reader/GeoSpotReader.h"
 
 using robustness::ProcessResources;

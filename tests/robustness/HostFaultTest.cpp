@@ -17,7 +17,7 @@
 #include "ProcessResources.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 using robustness::ProcessResources;
 using testing_support::LoadedModule;

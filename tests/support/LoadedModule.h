@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/ModuleExports.h"
+#include <geospot/ModuleExports.h>
 
 namespace testing_support {
 

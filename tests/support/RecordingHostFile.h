@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostFile.h"
+#include <geospot/HostFile.h>
 
 namespace testing_support {
 

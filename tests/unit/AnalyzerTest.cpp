@@ -16,7 +16,7 @@
 #include "RecordingHostFile.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "platform/PathParts.h"
 
 namespace {

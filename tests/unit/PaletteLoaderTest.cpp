@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ReaderFixture.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "platform/PathParts.h"
 
 namespace reader_test {

@@ -10,7 +10,7 @@
 
 #include "TempDir.h"
 #include "platform/CFile.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 #include "platform/FileMapping.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ReaderFixture.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 namespace reader_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ReaderFixture.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 namespace reader_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "Check.h"
 #include "Fixtures.h"
 #include "Image.h"
-#include "platform/Exceptions.h"
+#include "host/Exceptions.h"
 
 using namespace wintest;
 

@@ -1,6 +1,6 @@
 #include "GeoSpotImage.h"
 
-#include "host/ImageTags.h"
+#include <geospot/ImageTags.h>
 
 #include <sys/stat.h>
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/ModuleExports.h"
+#include <geospot/ModuleExports.h>
 
 namespace geospot_tool {
 

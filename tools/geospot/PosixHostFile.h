@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/HostFile.h"
+#include <geospot/HostFile.h>
 
 namespace geospot_tool {
 

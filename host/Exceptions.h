@@ -1,7 +1,7 @@
-// Exception types of the class library the module was designed against.
-// Thrown by value and caught by reference. Hosts may throw them from their
-// HostFile operations; the module turns file and memory failures into its
-// integer results where it is documented to do so.
+// Exception types of the class library the module was designed against, part
+// of the host contract: hosts may throw them from their HostFile operations,
+// and the module turns file and memory failures into its integer results
+// where it is documented to do so. Thrown by value and caught by reference.
 #pragma once
 
 namespace platform {
