@@ -45,7 +45,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
 
         AtomicOutputFile out(target, o.sync);
-        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model);
+        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, EncodeSettings{});
         std::vector<std::uint8_t> row(image.rowBytes() == 0 ? 1 : image.rowBytes());
         for (std::int32_t y = 0; y < info.height; ++y) {
             if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");

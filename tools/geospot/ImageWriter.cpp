@@ -5,11 +5,11 @@
 namespace geospot_tool {
 
 std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,
-                                        const PixelModel& model) {
+                                        const PixelModel& model, const EncodeSettings& settings) {
     switch (format) {
-    case OutputFormat::png: return makePngWriter(out, info, model);
-    case OutputFormat::tiff: return makeTiffWriter(out, info, model);
-    case OutputFormat::ppm: return makePnmWriter(out, info, model);
+    case OutputFormat::png: return makePngWriter(out, info, model, settings);
+    case OutputFormat::tiff: return makeTiffWriter(out, info, model, settings);
+    case OutputFormat::ppm: return makePnmWriter(out, info, model, settings);
     }
     return nullptr;
 }

@@ -24,13 +24,24 @@ protected:
     ImageWriter& operator=(const ImageWriter&) = default;
 };
 
+// How an image is encoded: the command line's choices for one output.
+enum class TiffCompression { none, lzw, deflate, zstd };
+struct EncodeSettings {
+    TiffCompression tiffCompression = TiffCompression::lzw;
+    int level = -1;        // PNG and deflate/zstd TIFF; -1: the codec's default
+    unsigned threads = 1;  // threads this one image may use
+};
+
 // Each throws WriteError when the output cannot be written.
-std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model);
-std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model);
-std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model);
+std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
+                                           const EncodeSettings& settings);
+std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
+                                            const EncodeSettings& settings);
+std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
+                                           const EncodeSettings& settings);
 
 std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,
-                                        const PixelModel& model);
+                                        const PixelModel& model, const EncodeSettings& settings);
 
 // Pixels per metre for a resolution in pixels per inch or per centimetre;
 // 0 when the unit is not absolute or the density does not fit PNG's field.

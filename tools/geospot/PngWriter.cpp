@@ -92,7 +92,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model) {
+std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
+                                           const EncodeSettings& /*settings*/) {
     return std::make_unique<PngWriter>(out, info, model);
 }
 

@@ -76,7 +76,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model) {
+std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
+                                           const EncodeSettings& /*settings*/) {
     return std::make_unique<PnmWriter>(out, info, model);
 }
 

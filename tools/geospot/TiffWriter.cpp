@@ -127,7 +127,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model) {
+std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
+                                            const EncodeSettings& /*settings*/) {
     return std::make_unique<TiffWriter>(out, info, model);
 }
 
