@@ -1,14 +1,13 @@
 // Recognition by content: the header beside the pixel file must describe a
 // pixel file of exactly the length the host reports.
 #include <cstdint>
-#include <new>
 
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "header/HeaderText.h"
 #include "header/KeywordScanner.h"
 #include "header/ValueScan.h"
 #include "host/HostFile.h"
-#include "host/Exceptions.h"
+#include "platform/AbsorbFailures.h"
 
 namespace geospot {
 
@@ -27,7 +26,7 @@ bool fitsField(std::int64_t value) { return value >= 0 && value <= INT32_MAX; }
 } // namespace
 
 bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
-    try {
+    return platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
         if (header.load(path) != TextLoad::loaded) return false;
 
@@ -72,13 +71,7 @@ bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
         const std::uint64_t demanded = static_cast<std::uint64_t>(r.skipBytes) +
                                        static_cast<std::uint64_t>(r.nrows) * static_cast<std::uint64_t>(r.totalRowBytes);
         return length == demanded;
-    } catch (const CFileException&) {
-        return false;
-    } catch (const CMemoryException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 } // namespace geospot

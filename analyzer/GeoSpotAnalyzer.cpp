@@ -1,10 +1,8 @@
 #include "analyzer/GeoSpotAnalyzer.h"
 
-#include <new>
-
 #include "header/SiblingPath.h"
 #include "host/HostFile.h"
-#include "host/Exceptions.h"
+#include "platform/AbsorbFailures.h"
 #include "platform/TextCompare.h"
 #include "reader/GeoSpotReader.h"
 
@@ -37,13 +35,7 @@ int GeoSpotAnalyzer::identify(HostFile* file, const char* requestedFormat) {
 
     const char* pixelPath = file->path();  // the host's exceptions reach the host
     CString candidate;
-    try {
-        if (!siblingPath(pixelPath, ".hdr", candidate)) return 0;
-    } catch (const CMemoryException&) {
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    if (!platform::absorbMemoryFailure(false, [&] { return siblingPath(pixelPath, ".hdr", candidate); })) return 0;
     headerPath.swap(candidate);
     return checkHeader(headerPath, file) ? 2 : 0;
 }

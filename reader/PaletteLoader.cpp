@@ -1,11 +1,9 @@
 // The colour map of a single-band image: the ".clr" file beside the pixel
 // file, else the ".pal" file, else the grey ramp.
-#include <new>
-
 #include "header/HeaderText.h"
 #include "header/SiblingPath.h"
 #include "host/HostFile.h"
-#include "host/Exceptions.h"
+#include "platform/AbsorbFailures.h"
 #include "reader/GeoSpotReader.h"
 #include "reader/PaletteText.h"
 
@@ -25,18 +23,14 @@ TextLoad loadSibling(HostFile* file, const char* extension, HeaderText& text) {
 bool GeoSpotReader::loadPalette() {
     record.paletteCount = kPaletteSize;
     fillGreyRamp(record.palette);
-    try {
+    return platform::absorbMemoryFailure(false, [&] {
         HeaderText text;
         TextLoad loaded = loadSibling(file, ".clr", text);
         if (loaded == TextLoad::notOpened) loaded = loadSibling(file, ".pal", text);
         if (loaded != TextLoad::loaded) return true;
         if (!parsePaletteText(text.text(), text.length(), record.palette)) fillGreyRamp(record.palette);
         return true;
-    } catch (const CMemoryException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 } // namespace geospot

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "header/HeaderText.h"
 #include "header/KeywordScanner.h"
 #include "header/ValueScan.h"
 #include "host/HostFile.h"
-#include "host/Exceptions.h"
+#include "platform/AbsorbFailures.h"
 #include "reader/GeoSpotReader.h"
 
 namespace geospot {
@@ -61,15 +60,15 @@ int GeoSpotReader::open(int mode) {
     // Rows are delivered only after an open that succeeded in full.
     layout = Layout::none;
     if (file->open(mode) == 0) return 0;  // the host's exceptions reach the host
-    try {
+    const bool prepared = platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
-        if (header.load(headerPath) != TextLoad::loaded) return 0;
+        if (header.load(headerPath) != TextLoad::loaded) return false;
 
         if (record.nbands == 3) {
-            if (!prepareBands(header)) return 0;
+            if (!prepareBands(header)) return false;
         } else {
-            if (!loadPalette()) return 0;
-            if (record.nbands == 1 && !prepareSingleBand()) return 0;
+            if (!loadPalette()) return false;
+            if (record.nbands == 1 && !prepareSingleBand()) return false;
         }
 
         CString mapUnits;
@@ -77,13 +76,9 @@ int GeoSpotReader::open(int mode) {
         record.resolutionUnit = 1;
         resolveAxis("XDIM", header, mapUnits, record.ncols, record.xResolution, record.resolutionUnit);
         resolveAxis("YDIM", header, mapUnits, record.nrows, record.yResolution, record.resolutionUnit);
-    } catch (const CFileException&) {
-        return 0;
-    } catch (const CMemoryException&) {
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+        return true;
+    });
+    if (!prepared) return 0;
     if (record.nbands == 3) layout = Layout::threeBands;
     else if (record.nbands == 1) layout = Layout::singleBand;
     return 1;

@@ -1,0 +1,37 @@
+// The module's boundaries that report failure as a result run their work
+// through one of these: the class library's memory (and, where the boundary
+// says so, file) exceptions become the given failure result, every other
+// exception passes on. How those exceptions are thrown and disposed of is the
+// class library's business, so only this file knows it.
+#pragma once
+
+#include <new>
+#include <utility>
+
+#include "host/Exceptions.h"
+
+namespace platform {
+
+// Runs operation; an out-of-memory failure makes the result failure.
+template <typename Result, typename Operation>
+Result absorbMemoryFailure(Result failure, Operation&& operation) {
+    try {
+        return std::forward<Operation>(operation)();
+    } catch (const CMemoryException&) {
+        return failure;
+    } catch (const std::bad_alloc&) {  // the language's allocations, until they raise CMemoryException
+        return failure;
+    }
+}
+
+// Runs operation; a file or out-of-memory failure makes the result failure.
+template <typename Result, typename Operation>
+Result absorbFileOrMemoryFailure(Result failure, Operation&& operation) {
+    try {
+        return absorbMemoryFailure(failure, std::forward<Operation>(operation));
+    } catch (const CFileException&) {
+        return failure;
+    }
+}
+
+} // namespace platform
