@@ -27,6 +27,13 @@ mode_t creationMode() {
 
 AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
     : targetPath(std::move(target)), durable(syncToDisk) {
+    if (isStandardOutput(targetPath)) {
+        standardOutput = true;
+        targetPath = "(standard output)";
+        file = stdout;
+        fd = STDOUT_FILENO;
+        return;
+    }
     const auto slash = targetPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
@@ -48,12 +55,17 @@ AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
 }
 
 AtomicOutputFile::~AtomicOutputFile() {
+    if (standardOutput) return;
     if (file != nullptr) std::fclose(file);
     if (!committed && !tempPath.empty()) ::unlink(tempPath.c_str());
 }
 
 void AtomicOutputFile::commit() {
     if (std::fflush(file) != 0 || std::ferror(file)) fail("could not be written", errno);
+    if (standardOutput) {
+        committed = true;
+        return;
+    }
     if (::fchmod(fd, creationMode()) != 0) fail("could not be written", errno);
     if (durable && ::fsync(fd) != 0) fail("could not be written", errno);
     const int closed = std::fclose(file);

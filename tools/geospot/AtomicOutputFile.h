@@ -1,7 +1,7 @@
 // An output file that appears only when complete: written to a temporary
 // file beside the target and renamed over it on commit. Until then an
 // existing target is left as it was; without a commit the temporary file is
-// removed.
+// removed. The name "-" stands for standard output, written as it comes.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +20,7 @@ public:
     // With durable, commit also waits until the content is on disk before the
     // rename, so that the new file survives a crash of the machine.
     AtomicOutputFile(std::string target, bool durable);  // throws WriteError
+    static bool isStandardOutput(const std::string& target) { return target == "-"; }
     ~AtomicOutputFile();
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -39,6 +40,7 @@ private:
     std::FILE* file = nullptr;
     bool durable;
     bool committed = false;
+    bool standardOutput = false;
 };
 
 } // namespace geospot_tool

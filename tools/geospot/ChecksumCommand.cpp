@@ -6,6 +6,7 @@
 #include "GeoSpotImage.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
+#include "RowBuffer.h"
 #include "RowHash.h"
 
 namespace geospot_tool {
@@ -23,7 +24,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
             image.requireRows();
             const std::int32_t rows = image.info().height;
             const std::size_t bytes = image.rowBytes();
-            std::vector<std::uint8_t> row(bytes == 0 ? 1 : bytes);  // one buffer for every row
+            RowBuffer row(bytes);  // one buffer for every row
             RowHash hash;
             for (std::int32_t y = 0; y < rows; ++y) {
                 if (interruptSignal() != 0) throw ImageError("interrupted");

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace geospot_tool {
@@ -15,13 +16,97 @@ bool isCommand(const std::string& name) {
     return false;
 }
 
-unsigned parseJobs(const std::string& text, const std::string& command) {
+// A whole number from low to high, or a usage error naming the option.
+int parseNumber(const std::string& text, const std::string& option, long low, long high, const std::string& command) {
     char* end = nullptr;
+    errno = 0;
     const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 1 || n > 1024) {
-        throw UsageError("-j needs a number of jobs from 1 to 1024, not '" + text + "'", command);
+    if (text.empty() || *end != '\0' || errno != 0 || n < low || n > high) {
+        throw UsageError(option + " needs a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                             ", not '" + text + "'",
+                         command);
     }
-    return static_cast<unsigned>(n);
+    return static_cast<int>(n);
+}
+
+bool parseCompression(const std::string& text, TiffCompression& c) {
+    if (text == "none") c = TiffCompression::none;
+    else if (text == "lzw") c = TiffCompression::lzw;
+    else if (text == "deflate") c = TiffCompression::deflate;
+    else if (text == "zstd") c = TiffCompression::zstd;
+    else return false;
+    return true;
+}
+
+// The commands an option belongs to, for the options that do not belong to all.
+struct CommandOption {
+    const char* option;
+    const char* commands;  // space-separated
+};
+const CommandOption kCommandOptions[] = {
+    {"--json", "info"},        {"-v", "info"},         {"--stats", "info"},      {"--palette", "info"},
+    {"-o", "convert"},         {"--out-dir", "convert"}, {"--format", "convert"}, {"--sync", "convert"},
+    {"-q", "convert"},         {"--compress", "convert"}, {"--level", "convert"}, {"--force", "convert checksum"},
+};
+
+bool belongsTo(const std::string& option, const std::string& command) {
+    for (const CommandOption& o : kCommandOptions) {
+        if (option != o.option) continue;
+        const std::string commands = std::string(" ") + o.commands + " ";
+        return commands.find(" " + command + " ") != std::string::npos;
+    }
+    return true;
+}
+
+// The level range of the codec that --level applies to; false when it applies to none.
+bool levelRange(const Options& o, long& low, long& high) {
+    if (o.format == OutputFormat::png) {
+        low = 0, high = 9;
+        return true;
+    }
+    if (o.format != OutputFormat::tiff) return false;
+    if (o.encode.tiffCompression == TiffCompression::deflate) {
+        low = 1, high = 9;
+        return true;
+    }
+    if (o.encode.tiffCompression == TiffCompression::zstd) {
+        low = 1, high = 22;
+        return true;
+    }
+    return false;
+}
+
+void checkConvert(Options& o, bool compressGiven, const std::string& levelText) {
+    const std::string c = "convert";
+    if (o.output.empty() == o.outDir.empty())
+        throw UsageError("name the output with either -o FILE or --out-dir DIR", c);
+    if (!o.output.empty() && o.files.size() > 1)
+        throw UsageError("-o names one output; for several files use --out-dir DIR", c);
+    if (AtomicOutputFile::isStandardOutput(o.output)) {
+        if (!o.formatGiven) throw UsageError("-o - needs --format png|ppm|raw", c);
+        if (!streamableFormat(o.format))
+            throw UsageError(std::string("--format ") + formatName(o.format) +
+                                 " cannot go to standard output (it is written with seeks); use png, ppm or raw",
+                             c);
+    } else if (!o.output.empty()) {
+        OutputFormat named = o.format;
+        const bool hasFormat = formatOfFileName(o.output, named);
+        if (!o.formatGiven && !hasFormat)
+            throw UsageError("cannot tell the format from '" + o.output + "'; add --format png|tiff|ppm|raw", c);
+        if (o.formatGiven && hasFormat && named != o.format)
+            throw UsageError("'" + o.output + "' is named as " + formatName(named) + " but --format is " +
+                                 formatName(o.format) + "; change one of them",
+                             c);
+        o.format = named;
+    }
+    if (compressGiven && o.format != OutputFormat::tiff)
+        throw UsageError(std::string("--compress is for tiff output, not ") + formatName(o.format), c);
+    if (!levelText.empty()) {
+        long low = 0, high = 0;
+        if (!levelRange(o, low, high))
+            throw UsageError("--level is for png output and for tiff with --compress deflate or zstd", c);
+        o.encode.level = parseNumber(levelText, "--level", low, high, c);
+    }
 }
 
 } // namespace
@@ -29,7 +114,9 @@ unsigned parseJobs(const std::string& text, const std::string& command) {
 Options parseCommandLine(int argc, const char* const* argv) {
     Options o;
     bool optionsEnded = false;
-    std::vector<std::string> commandOnly;  // options that belong to one command, for the check below
+    bool compressGiven = false;
+    std::string levelText;
+    std::vector<std::string> commandOnly;  // options that belong to some commands, for the check below
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -72,6 +159,11 @@ Options parseCommandLine(int argc, const char* const* argv) {
             if (i + 1 >= argc) throw UsageError(name + " needs a value", o.command);
             return argv[++i];
         };
+        auto flagOf = [&](const char* canonical) {
+            if (hasValue) throw UsageError(name + " takes no value", o.command);
+            commandOnly.push_back(canonical);
+            return true;
+        };
 
         if (name == "--help" || name == "-h") {
             o.help = true;
@@ -81,25 +173,44 @@ Options parseCommandLine(int argc, const char* const* argv) {
             o.modulePath = takeValue();
             if (o.modulePath.empty()) throw UsageError("--module needs a path", o.command);
         } else if (name == "-j" || name == "--jobs") {
-            o.jobs = parseJobs(takeValue(), o.command);
+            o.jobs = static_cast<unsigned>(parseNumber(takeValue(), "-j", 1, 1024, o.command));
         } else if (name == "--json") {
-            o.json = true;
-            commandOnly.push_back("--json");
+            o.json = flagOf("--json");
+        } else if (name == "-v" || name == "--verbose") {
+            o.verbose = flagOf("-v");
+        } else if (name == "--stats") {
+            o.stats = flagOf("--stats");
+        } else if (name == "--palette") {
+            o.palette = flagOf("--palette");
+        } else if (name == "-q" || name == "--quiet") {
+            o.quiet = flagOf("-q");
+        } else if (name == "--force") {
+            o.force = flagOf("--force");
+        } else if (name == "--sync") {
+            o.sync = flagOf("--sync");
         } else if (name == "-o" || name == "--output") {
             o.output = takeValue();
             if (o.output.empty()) throw UsageError(name + " needs a file name", o.command);
-            commandOnly.push_back(name);
-        } else if (name == "--sync") {
-            o.sync = true;
-            commandOnly.push_back(name);
+            commandOnly.push_back("-o");
         } else if (name == "--out-dir") {
             o.outDir = takeValue();
             if (o.outDir.empty()) throw UsageError("--out-dir needs a folder", o.command);
             commandOnly.push_back(name);
         } else if (name == "--format" || name == "-f") {
             const std::string f = takeValue();
-            if (!parseFormat(f, o.format)) throw UsageError("--format is png, tiff or ppm, not '" + f + "'", o.command);
+            if (!parseFormat(f, o.format))
+                throw UsageError("--format is png, tiff, ppm or raw, not '" + f + "'", o.command);
             o.formatGiven = true;
+            commandOnly.push_back("--format");
+        } else if (name == "--compress") {
+            const std::string c = takeValue();
+            if (!parseCompression(c, o.encode.tiffCompression))
+                throw UsageError("--compress is none, lzw, deflate or zstd, not '" + c + "'", o.command);
+            compressGiven = true;
+            commandOnly.push_back(name);
+        } else if (name == "--level") {
+            levelText = takeValue();
+            if (levelText.empty()) throw UsageError("--level needs a number", o.command);
             commandOnly.push_back(name);
         } else {
             throw UsageError("unknown option " + arg, o.command);
@@ -109,23 +220,15 @@ Options parseCommandLine(int argc, const char* const* argv) {
     if (o.help || o.version) return o;
     if (o.command.empty()) throw UsageError("name a command: module, info, convert or checksum", "");
     for (const std::string& opt : commandOnly) {
-        const bool fits = (opt == "--json" && o.command == "info") ||
-                          (opt != "--json" && o.command == "convert");
-        if (!fits) throw UsageError("option " + opt + " does not belong to '" + o.command + "'", o.command);
+        if (!belongsTo(opt, o.command))
+            throw UsageError("option " + opt + " does not belong to '" + o.command + "'", o.command);
     }
     if (o.command == "module") {
         if (!o.files.empty()) throw UsageError("'module' takes no files", o.command);
         return o;
     }
     if (o.files.empty()) throw UsageError("name at least one pixel file", o.command);
-    if (o.command == "convert") {
-        if (o.output.empty() == o.outDir.empty())
-            throw UsageError("name the output with either -o FILE or --out-dir DIR", o.command);
-        if (!o.output.empty() && o.files.size() > 1)
-            throw UsageError("-o names one output; for several files use --out-dir DIR", o.command);
-        if (!o.output.empty() && !o.formatGiven && !formatOfFileName(o.output, o.format))
-            throw UsageError("cannot tell the format from '" + o.output + "'; add --format png|tiff|ppm", o.command);
-    }
+    if (o.command == "convert") checkConvert(o, compressGiven, levelText);
     return o;
 }
 
@@ -149,16 +252,24 @@ const char* helpText(const std::string& command) {
                "Name the pixel file (for example scene.bil), not its .hdr header.\n";
     }
     if (command == "convert") {
-        return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm] [-j N] [--sync]\n"
+        return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm|raw]\n"
+               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--sync] [-j N]\n"
                "\n"
-               "Reads every row through the module and writes PNG, TIFF or PPM/PGM. Palette images\n"
+               "Reads every row through the module and writes PNG, TIFF, PPM/PGM or raw. Palette images\n"
                "keep their colour map (PNG palette, TIFF ColorMap; PPM gets the colours); three-band\n"
                "images become RGB; 16-bit images become 16-bit grey. The resolution goes into the TIFF\n"
-               "resolution tags and, where its unit is inch or centimetre, the PNG pixel density.\n"
+               "resolution tags and, where its unit is inch or centimetre, the PNG pixel density. Raw is\n"
+               "the delivered rows, one after another, exactly as the module delivers them.\n"
                "\n"
-               "  -o OUT          the output file (one input only); its extension gives the format\n"
-               "  --out-dir DIR   write DIR/NAME.png (.tif, .ppm or .pgm) for each input NAME.bil\n"
-               "  --format F      png (default), tiff or ppm\n"
+               "  -o OUT          the output file (one input only); its extension gives the format, and\n"
+               "                  a --format that contradicts it is an error; -o - writes png, ppm or raw\n"
+               "                  to standard output\n"
+               "  --out-dir DIR   write DIR/NAME.png (.tif, .ppm, .pgm or .raw) for each input NAME.bil\n"
+               "  --format F      png (default), tiff, ppm or raw, in any case\n"
+               "  --compress C    TIFF compression: none, lzw (default), deflate or zstd; grey and RGB\n"
+               "                  images get the horizontal predictor\n"
+               "  --level N       coder level: png 0-9, tiff deflate 1-9, tiff zstd 1-22\n"
+               "  -q, --quiet     no 'FILE -> OUT' line per file\n"
                "  -j N            convert N files at a time (default: one per core)\n"
                "  --sync          wait until each output is on disk before it is put in place\n"
                "\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageWriter.h"
 #include "PixelModel.h"
 
 namespace geospot_tool {
@@ -17,11 +18,17 @@ struct Options {
     bool help = false;
     bool version = false;
     bool json = false;                            // info
-    std::string output;                           // convert -o
+    bool verbose = false;                         // info -v: the whole block
+    bool stats = false;                           // info --stats
+    bool palette = false;                         // info --palette
+    std::string output;                           // convert -o; "-" for standard output
     std::string outDir;                           // convert --out-dir
     bool formatGiven = false;                     // convert --format
     bool sync = false;                            // convert --sync
+    bool quiet = false;                           // convert -q
+    bool force = false;                           // convert, checksum: lifts the bound on work
     OutputFormat format = OutputFormat::png;
+    EncodeSettings encode;                        // convert --compress, --level
 };
 
 // A command line that cannot be carried out; command is the one it was for, if known.

@@ -1,4 +1,4 @@
-// geospot convert: every row through the module into PNG, TIFF or PPM/PGM.
+// geospot convert: every row through the module into PNG, TIFF, PPM/PGM or raw.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,6 +10,7 @@
 #include "ImageWriter.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
+#include "RowBuffer.h"
 
 namespace geospot_tool {
 
@@ -45,8 +46,8 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
 
         AtomicOutputFile out(target, o.sync);
-        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, EncodeSettings{});
-        std::vector<std::uint8_t> row(image.rowBytes() == 0 ? 1 : image.rowBytes());
+        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, o.encode);
+        RowBuffer row(image.rowBytes());
         for (std::int32_t y = 0; y < info.height; ++y) {
             if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
             image.readRow(y, row.data());
@@ -58,7 +59,8 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
         writer->finish();
         writer.reset();
         out.commit();
-        outcome.out = file + " -> " + target + "\n";
+        // Standard output holds the image itself.
+        if (!o.quiet && !AtomicOutputFile::isStandardOutput(target)) outcome.out = file + " -> " + target + "\n";
     } catch (const ImageError& e) {
         outcome.ok = false;
         outcome.err = fileError(file, e.what());

@@ -10,6 +10,7 @@ std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& o
     case OutputFormat::png: return makePngWriter(out, info, model, settings);
     case OutputFormat::tiff: return makeTiffWriter(out, info, model, settings);
     case OutputFormat::ppm: return makePnmWriter(out, info, model, settings);
+    case OutputFormat::raw: return makeRawWriter(out, info);
     }
     return nullptr;
 }

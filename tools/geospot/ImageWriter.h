@@ -40,6 +40,8 @@ std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageIn
 std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
                                            const EncodeSettings& settings);
 
+std::unique_ptr<ImageWriter> makeRawWriter(AtomicOutputFile& out, const ImageInfo& info);
+
 std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,
                                         const PixelModel& model, const EncodeSettings& settings);
 

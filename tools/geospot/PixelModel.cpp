@@ -5,6 +5,7 @@
 namespace geospot_tool {
 
 PixelModel pixelModelOf(const ImageInfo& info, OutputFormat format) {
+    if (format == OutputFormat::raw) return PixelModel{};
     if (info.width < 1 || info.height < 1) throw ImageError("has no pixels to convert");
     const int bits = info.bitsPerSample;
     if (info.threeBands()) {
@@ -29,6 +30,7 @@ const char* formatName(OutputFormat format) {
     case OutputFormat::png: return "png";
     case OutputFormat::tiff: return "tiff";
     case OutputFormat::ppm: return "ppm";
+    case OutputFormat::raw: return "raw";
     }
     return "";
 }
@@ -38,14 +40,18 @@ const char* formatExtension(OutputFormat format, const PixelModel& model) {
     case OutputFormat::png: return ".png";
     case OutputFormat::tiff: return ".tif";
     case OutputFormat::ppm: return model.colour == ColourModel::grey ? ".pgm" : ".ppm";
+    case OutputFormat::raw: return ".raw";
     }
     return "";
 }
 
-bool parseFormat(const std::string& text, OutputFormat& format) {
+bool parseFormat(const std::string& name, OutputFormat& format) {
+    std::string text = name;
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (text == "png") format = OutputFormat::png;
     else if (text == "tiff" || text == "tif") format = OutputFormat::tiff;
     else if (text == "ppm" || text == "pgm" || text == "pnm") format = OutputFormat::ppm;
+    else if (text == "raw") format = OutputFormat::raw;
     else return false;
     return true;
 }
@@ -53,9 +59,9 @@ bool parseFormat(const std::string& text, OutputFormat& format) {
 bool formatOfFileName(const std::string& name, OutputFormat& format) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return parseFormat(ext, format);
+    return parseFormat(name.substr(dot + 1), format);
 }
+
+bool streamableFormat(OutputFormat format) { return format != OutputFormat::tiff; }
 
 } // namespace geospot_tool

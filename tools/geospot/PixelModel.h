@@ -8,7 +8,8 @@
 
 namespace geospot_tool {
 
-enum class OutputFormat { png, tiff, ppm };
+// raw: the delivered rows, concatenated exactly as the module delivers them.
+enum class OutputFormat { png, tiff, ppm, raw };
 
 enum class ColourModel { rgb, grey, palette };
 
@@ -18,7 +19,7 @@ struct PixelModel {
     int paletteSize = 0;  // entries of the colour map that the samples can index
 };
 
-// Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
+// Raw output takes any image as it is delivered. Otherwise: grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
 // index the samples (16 bits, and 32 bits in TIFF, the one format that holds
 // them); a palette of 2^NBITS entries for 1, 2, 4 and 8 bits. Throws
 // ImageError for what the format cannot hold.
@@ -27,9 +28,11 @@ PixelModel pixelModelOf(const ImageInfo& info, OutputFormat format);
 const char* formatName(OutputFormat format);
 // The file name extension for an image of this model in this format.
 const char* formatExtension(OutputFormat format, const PixelModel& model);
-// False when the text names no format.
+// False when the text names no format; names are taken in any case.
 bool parseFormat(const std::string& text, OutputFormat& format);
 // The format a file name's extension stands for; false when it stands for none.
 bool formatOfFileName(const std::string& name, OutputFormat& format);
+// Formats that need no seeking back, and so can be written to a pipe.
+bool streamableFormat(OutputFormat format);
 
 } // namespace geospot_tool

@@ -13,7 +13,8 @@ namespace {
 
 class PngWriter final : public ImageWriter {
 public:
-    PngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model) : target(out.target()) {
+    PngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
+        : target(out.target()), level(settings.level) {
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &PngWriter::onError, &PngWriter::onWarning);
         if (png == nullptr) throw WriteError("output " + target + " could not be written: out of memory");
         pngInfo = png_create_info_struct(png);
@@ -52,6 +53,7 @@ private:
                std::uint32_t xDensity, std::uint32_t yDensity) {
         if (setjmp(png_jmpbuf(png))) return false;
         png_init_io(png, stream);
+        if (level >= 0) png_set_compression_level(png, level);
         // One filter instead of trying all five on every row: much faster, and
         // on our pictures no larger. Palette rows stay unfiltered.
         if (type != PNG_COLOR_TYPE_PALETTE) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
@@ -84,6 +86,7 @@ private:
     static void onWarning(png_structp, png_const_charp) {}
 
     std::string target;
+    int level;  // zlib's 0 to 9; -1 for libpng's default
     png_structp png = nullptr;
     png_infop pngInfo = nullptr;
     png_color plte[256] = {};
@@ -93,8 +96,8 @@ private:
 } // namespace
 
 std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
-                                           const EncodeSettings& /*settings*/) {
-    return std::make_unique<PngWriter>(out, info, model);
+                                           const EncodeSettings& settings) {
+    return std::make_unique<PngWriter>(out, info, model, settings);
 }
 
 } // namespace geospot_tool

@@ -32,6 +32,23 @@ void installHandlers() {
     });
 }
 
+std::uint16_t compressionCode(TiffCompression c) {
+    switch (c) {
+    case TiffCompression::none: return COMPRESSION_NONE;
+    case TiffCompression::deflate: return COMPRESSION_ADOBE_DEFLATE;
+    case TiffCompression::zstd: return COMPRESSION_ZSTD;
+    case TiffCompression::lzw: break;
+    }
+    return COMPRESSION_LZW;
+}
+
+// Horizontal differencing turns smooth grey and colour rows into small
+// numbers the coder packs well; palette indices and packed samples are not
+// quantities, and differences of them only add noise.
+bool predictorHelps(const PixelModel& model, TiffCompression c) {
+    return c != TiffCompression::none && model.colour != ColourModel::palette && model.bitDepth >= 8;
+}
+
 bool hostIsBigEndian() {
     const std::uint16_t probe = 1;
     std::uint8_t first = 0;
@@ -41,7 +58,7 @@ bool hostIsBigEndian() {
 
 class TiffWriter final : public ImageWriter {
 public:
-    TiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model)
+    TiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
         : target(out.target()), sampleBytes(model.bitDepth / 8) {
         installHandlers();
         tiffMessage[0] = '\0';
@@ -61,8 +78,14 @@ public:
                   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(rgb ? 3 : 1)) &&
                   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
                   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(PLANARCONFIG_CONTIG)) &&
-                  TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(COMPRESSION_LZW)) &&
+                  TIFFSetField(tif, TIFFTAG_COMPRESSION, compressionCode(settings.tiffCompression)) &&
                   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+        if (ok && predictorHelps(model, settings.tiffCompression))
+            ok = TIFFSetField(tif, TIFFTAG_PREDICTOR, static_cast<std::uint16_t>(PREDICTOR_HORIZONTAL));
+        if (ok && settings.level >= 0 && settings.tiffCompression == TiffCompression::deflate)
+            ok = TIFFSetField(tif, TIFFTAG_ZIPQUALITY, settings.level);
+        if (ok && settings.level >= 0 && settings.tiffCompression == TiffCompression::zstd)
+            ok = TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, settings.level);
         if (ok && model.colour == ColourModel::palette) {
             // TIFF colour maps hold 16-bit components: 255 scales to 65535.
             const auto n = static_cast<std::size_t>(model.paletteSize);
@@ -128,8 +151,8 @@ private:
 } // namespace
 
 std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
-                                            const EncodeSettings& /*settings*/) {
-    return std::make_unique<TiffWriter>(out, info, model);
+                                            const EncodeSettings& settings) {
+    return std::make_unique<TiffWriter>(out, info, model, settings);
 }
 
 } // namespace geospot_tool

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "Decoders.h"
+#include "PictureCheck.h"
 #include "ExpectedImage.h"
 #include "SampleCases.h"
 #include "SampleWriter.h"
@@ -32,28 +33,6 @@ double metresPerUnit(const std::string& units) {
     if (units == "feet") return 0.3048;
     if (units == "inches") return 0.0254;
     return 0.0;
-}
-
-void expectPixels(const DecodedImage& d, const SampleDesign& design) {
-    const ColourModel model = samples::colourModelOf(design);
-    ASSERT_EQ(d.width, design.width);
-    ASSERT_EQ(d.height, design.height);
-    const auto kind = model == ColourModel::rgb       ? DecodedImage::Kind::rgb
-                      : model == ColourModel::palette ? DecodedImage::Kind::palette
-                                                      : DecodedImage::Kind::grey;
-    ASSERT_EQ(d.kind, kind);
-    ASSERT_EQ(d.bitDepth, design.nbands == 3 ? 8 : design.nbits);
-    int wrong = 0;
-    for (int y = 0; y < design.height; ++y) {
-        for (int x = 0; x < design.width; ++x) {
-            for (int c = 0; c < d.channels(); ++c) {
-                const std::uint32_t want = samples::sampleAt(design, x, y, c), got = d.sample(x, y, c);
-                if (want != got && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c
-                                                              << ": " << got << " instead of " << want;
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
 }
 
 void expectColourMap(const DecodedImage& d, const SampleDesign& design, Format f) {

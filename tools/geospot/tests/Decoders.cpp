@@ -112,6 +112,11 @@ DecodedImage decodeTiff(const std::string& path) {
     image.resolutionUnit = unit;
     image.hasXResolution = TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &image.xResolution) == 1;
     image.hasYResolution = TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &image.yResolution) == 1;
+    std::uint16_t compression = 0, predictor = PREDICTOR_NONE;  // uncompressed files have no predictor tag
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE) TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PREDICTOR, &predictor);
+    image.tiffCompression = compression;
+    image.tiffPredictor = predictor;
     const auto rowBytes = static_cast<std::size_t>(TIFFScanlineSize64(tif.get()));
     image.rows.assign(h, std::vector<std::uint8_t>(rowBytes));
     for (std::uint32_t y = 0; y < h; ++y) {

@@ -24,6 +24,7 @@ struct DecodedImage {
     int resolutionUnit = 0;
     bool hasXResolution = false, hasYResolution = false;
     float xResolution = 0, yResolution = 0;
+    int tiffCompression = 0, tiffPredictor = 0;  // TIFF codes as stored
 
     int channels() const { return kind == Kind::rgb ? 3 : 1; }
     std::uint32_t sample(int x, int y, int channel) const;
