@@ -2,7 +2,10 @@
 // first byte picks one of the header keywords, or, when it picks none, the
 // keyword is the text's first line. The text is handed over as a header text
 // is: a copy one byte longer, closed by a NUL, with its length.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::int32_t longValue = 0x5a5a5a5a;
     const int foundLong = geospot::findKeywordLong(keyword.c_str(), text.get(), length, &longValue);
-    double realValue = 0.0;
+    constexpr double kRealUnset = -12345.625;
+    double realValue = kRealUnset;
     const int foundReal = geospot::findKeywordDouble(keyword.c_str(), text.get(), length, &realValue);
     CString word("unchanged");
     const int foundWord = geospot::findKeywordString(keyword.c_str(), text.get(), length, &word);
@@ -66,7 +70,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(foundLong == expected && foundReal == expected && foundWord == expected);
     if (expected == 0) {
         require(longValue == 0x5a5a5a5a);
+        require(realValue == kRealUnset);
         require(word == "unchanged");
+    } else {
+        // The values are what the C library's sscanf makes of the value text,
+        // integers held to 32 bits by saturation.
+        long referenceLong = 0;
+        if (std::sscanf(value, "%ld", &referenceLong) == 1) {
+            const long clamped = std::clamp<long>(referenceLong, INT32_MIN, INT32_MAX);
+            require(longValue == clamped);
+        } else {
+            require(longValue == 0x5a5a5a5a);
+        }
+        double referenceReal = kRealUnset;
+        if (std::sscanf(value, "%lf", &referenceReal) == 1 && std::isnan(referenceReal)) {
+            require(std::isnan(realValue));
+        } else {
+            require(std::memcmp(&realValue, &referenceReal, sizeof realValue) == 0);
+        }
     }
     require(std::strlen(word.c_str()) == word.GetLength());
     return 0;

@@ -2,11 +2,10 @@
 // are the length the host reports (little-endian); the rest is the header.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "FuzzHostFile.h"
 #include "FuzzWorkspace.h"
+#include "HeaderOracle.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 
 namespace {
@@ -29,14 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     geospot::GeoSpotAnalyzer analyzer;
     const int result = analyzer.identify(&file, nullptr);
     require(result == 0 || result == 2);
+    // Recognised exactly when the header text, read on its own, demands this
+    // length; then the record holds that layout.
+    const fuzzing::HeaderLayout expected =
+        fuzzing::expectedLayout(reinterpret_cast<const char*>(data + 4), size - 4, file.lengthValue);
+    require((result == 2) == expected.recognised);
     if (result == 2) {
-        // Recognition means the size rule holds exactly, with no count negative.
         const geospot::HeaderRecord& r = analyzer.currentRecord();
-        require(r.ncols >= 0 && r.nrows >= 0 && r.nbits >= 0 && r.nbands >= 0 && r.skipBytes >= 0 &&
-                r.recordSkipBytes >= 0 && r.bandRowBytes >= 0 && r.totalRowBytes >= 0);
-        const std::uint64_t demanded = static_cast<std::uint64_t>(r.skipBytes) +
-                                       static_cast<std::uint64_t>(r.nrows) * static_cast<std::uint64_t>(r.totalRowBytes);
-        require(demanded == file.lengthValue);
+        require(r.ncols == expected.ncols && r.nrows == expected.nrows && r.nbits == expected.nbits &&
+                r.nbands == expected.nbands && r.skipBytes == expected.skipBytes &&
+                r.recordSkipBytes == expected.recordSkipBytes && r.bandRowBytes == expected.bandRowBytes &&
+                r.totalRowBytes == expected.totalRowBytes);
         require(analyzer.currentHeaderPath() == workspace.file("scene.hdr").c_str());
     }
     return 0;

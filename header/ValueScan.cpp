@@ -1,6 +1,8 @@
 #include "header/ValueScan.h"
 
-#include <cstdlib>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 namespace geospot {
 
@@ -9,6 +11,9 @@ bool isScanSpace(char c) noexcept {
 }
 
 namespace {
+
+// Longest word that scanReal copies before converting it.
+constexpr std::size_t kWordCopyRoom = 127;
 
 const char* skipSpace(const char* p) noexcept {
     while (isScanSpace(*p)) ++p;
@@ -40,11 +45,26 @@ bool scanInt32(const char* text, std::int32_t* value, const char** end) noexcept
 }
 
 bool scanReal(const char* text, double* value) noexcept {
+    // The C library's own "%lf" decides, so that every odd case ("0x", "1e",
+    // "infin") converts or fails exactly as there. It is handed a copy of the
+    // one word a number can occupy, since it would otherwise measure the whole
+    // rest of the text first; a word too long for the copy is scanned in place.
     const char* start = skipSpace(text);
-    char* end = nullptr;
-    const double v = std::strtod(start, &end);
-    if (end == start) return false;
-    *value = v;
+    const char* end = start;
+    while (*end != '\0' && !isScanSpace(*end)) ++end;
+    const auto length = static_cast<std::size_t>(end - start);
+    if (length == 0) return false;
+
+    double converted = 0.0;
+    char word[kWordCopyRoom + 1];
+    const char* scanned = start;
+    if (length <= kWordCopyRoom) {
+        std::memcpy(word, start, length);
+        word[length] = '\0';
+        scanned = word;
+    }
+    if (std::sscanf(scanned, "%lf", &converted) != 1) return false;
+    *value = converted;
     return true;
 }
 

@@ -13,7 +13,7 @@ bool isScanSpace(char c) noexcept;  // what the scanning functions skip: space, 
 // range saturate, as strtol does with a 32-bit long. On success stores the
 // value and, if end is given, where the number ended.
 bool scanInt32(const char* text, std::int32_t* value, const char** end = nullptr) noexcept;
-// As "%lf" converts (leading white space, then what strtod accepts).
+// Exactly as the C library's sscanf converts with "%lf".
 bool scanReal(const char* text, double* value) noexcept;
 // The first run of non-white-space characters after leading white space.
 bool scanWord(const char* text, const char** wordStart, const char** wordEnd) noexcept;

@@ -98,6 +98,26 @@ const SizeCase kSizeCases[] = {
     {"bandRowDefaultWithRecordSkipTooLarge", "NCOLS 10\nNROWS 1\nRECORDSKIPBYTES 2147483647\n", 2147483657u, 0},
     {"totalRowDefaultTooLarge", "NCOLS 10\nNROWS 1\nNBANDS 3\nBANDROWBYTES 1000000000\n", 3000000000u, 0},
     {"totalRowDefaultReplaced", "NCOLS 10\nNROWS 1\nNBANDS 3\nBANDROWBYTES 1000000000\nTOTALROWBYTES 5\n", 5, 2},
+    // Row bits past 32 bits whose bytes fit: the exact bytes, never the wrapped product.
+    {"rowBitsPast32BitsExact", "NCOLS 600000000\nNROWS 1\n", 600000000, 2},
+    {"rowBitsPast32BitsNotWrapped", "NCOLS 600000000\nNROWS 1\n", 63129088, 0},
+    {"rowBitsOf2To32Exact", "NCOLS 536870912\nNROWS 1\n", 536870912, 2},
+    {"rowBitsOf2To32NotZero", "NCOLS 536870912\nNROWS 1\n", 0, 0},
+    {"sixteenBitRowOf2To32Bits", "NCOLS 268435456\nNROWS 1\nNBITS 16\n", 536870912, 2},
+    // Sub-byte rows of odd width, stored with the remainder dropped or as a whole byte.
+    {"oddWidthRemainderDropped", "NCOLS 99\nNROWS 2\nNBITS 4\n", 98, 2},
+    {"oddWidthWholeBytes", "NCOLS 99\nNROWS 2\nNBITS 4\n", 100, 2},
+    {"oddWidthNeither", "NCOLS 99\nNROWS 2\nNBITS 4\n", 99, 0},
+    {"oddWidthThreeBandsWholeBytes", "NCOLS 99\nNROWS 2\nNBITS 4\nNBANDS 3\n", 300, 2},
+    {"oddWidthThreeBandsDropped", "NCOLS 99\nNROWS 2\nNBITS 4\nNBANDS 3\n", 294, 2},
+    {"oddWidthWholeBytesAfterRecordSkip", "NCOLS 3\nNROWS 2\nNBITS 4\nRECORDSKIPBYTES 2\n", 8, 2},
+    {"oddWidthWholeBytesAfterSkipBytes", "NCOLS 3\nNROWS 2\nNBITS 1\nSKIPBYTES 5\n", 7, 2},
+    {"evenWidthHasNoWholeByteAlternative", "NCOLS 10\nNROWS 2\nNBITS 4\n", 12, 0},
+    {"givenBandRowHasNoAlternative", "NCOLS 99\nNROWS 2\nNBITS 4\nBANDROWBYTES 49\n", 100, 0},
+    {"givenTotalRowHasNoAlternative", "NCOLS 99\nNROWS 2\nNBITS 4\nTOTALROWBYTES 49\n", 100, 0},
+    {"wholeByteBandRowMustFit", "NCOLS 9\nNROWS 1\nNBITS 1\nRECORDSKIPBYTES 2147483646\n", 2147483648u, 0},
+    {"droppedRemainderAtTheLimit", "NCOLS 9\nNROWS 1\nNBITS 1\nRECORDSKIPBYTES 2147483646\n", 2147483647u, 2},
+    {"wholeByteTotalRowMustFit", "NCOLS 9\nNROWS 1\nNBITS 1\nNBANDS 3\nRECORDSKIPBYTES 715827881\n", 2147483649u, 0},
 };
 
 class SizeRule : public ContentCheck, public testing::WithParamInterface<SizeCase> {};
@@ -126,6 +146,30 @@ TEST_F(ContentCheck, FillsTheRecordWithValuesAndDefaults) {
     ASSERT_EQ(identify("NCOLS 10\nNROWS 5\nRECORDSKIPBYTES 4", 74), 2);
     EXPECT_EQ(analyzer.currentRecord().skipBytes, 4);
     EXPECT_STREQ(analyzer.currentHeaderPath().c_str(), dir.file("scene.hdr").c_str());
+}
+
+// The row sizes stored are those of the size that matched.
+TEST_F(ContentCheck, StoresTheExactRowSizesOfTheMatchingLayout) {
+    const struct {
+        const char* header;
+        std::uint32_t length;
+        std::int32_t bandRowBytes;
+        std::int32_t totalRowBytes;
+    } cases[] = {
+        {"NCOLS 600000000\nNROWS 1\n", 600000000, 600000000, 600000000},
+        {"NCOLS 99\nNROWS 2\nNBITS 4\n", 98, 49, 49},
+        {"NCOLS 99\nNROWS 2\nNBITS 4\n", 100, 50, 50},
+        {"NCOLS 99\nNROWS 2\nNBITS 4\nNBANDS 3\nRECORDSKIPBYTES 1\n", 306, 51, 153},
+        // No rows: both sizes match, and the dropped remainder holds.
+        {"NCOLS 99\nNROWS 0\nNBITS 4\n", 0, 49, 49},
+        {"NCOLS 99\nNROWS 0\nNBITS 4\nNBANDS 3\n", 0, 49, 147},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " with " + std::to_string(c.length) + " bytes");
+        ASSERT_EQ(identify(c.header, c.length), 2);
+        EXPECT_EQ(analyzer.currentRecord().bandRowBytes, c.bandRowBytes);
+        EXPECT_EQ(analyzer.currentRecord().totalRowBytes, c.totalRowBytes);
+    }
 }
 
 TEST_F(ContentCheck, EachDefaultIsSetAgainBeforeItsLookup) {

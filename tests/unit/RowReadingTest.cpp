@@ -121,6 +121,34 @@ TEST(RowReading, FourBitBandsDeliverZeroForColumnsNoBandRowReaches) {
     EXPECT_TRUE(guardsFrom(row, 12));
 }
 
+TEST(RowReading, OddWidthSubByteRowsStoredAsWholeBytesAreReadWhole) {
+    // 99 four-bit columns: 50 bytes a row with the last half byte stored whole.
+    const auto pixels = countingBytes(2 * 50, 1);
+    Image image("NCOLS 99\nNROWS 2\nNBITS 4\n", pixels);
+    auto reader = image.opened();
+    std::vector<std::uint8_t> row(50);
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_EQ(reader->readRow(r, row.data()), 1);
+        EXPECT_EQ(row, slice(pixels, 50 * static_cast<std::size_t>(r), 50)) << "row " << r;
+    }
+    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "read(50)", "read(50)"}));
+
+    // Three bands of such rows: every band row whole, none shifted.
+    const auto bands = countingBytes(2 * 3 * 50, 1);
+    Image rgb("NCOLS 99\nNROWS 2\nNBITS 4\nNBANDS 3\n", bands);
+    auto rgbReader = rgb.opened();
+    std::vector<std::uint8_t> pixelsOut(3 * 99);
+    ASSERT_EQ(rgbReader->readRow(0, pixelsOut.data()), 1);
+    ASSERT_EQ(rgbReader->readRow(1, pixelsOut.data()), 1);
+    for (std::size_t i = 0; i < 99; ++i) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint8_t want = i < 50 ? bands[150 + 50 * k + i] : 0;
+            ASSERT_EQ(pixelsOut[3 * i + k], want) << "column " << i << " band " << k;
+        }
+    }
+    EXPECT_EQ(rgb.calls(), (Calls{"seek(0,0)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)"}));
+}
+
 TEST(RowReading, RecordSkipBytesComeBeforeEachBandRow) {
     // TOTALROWBYTES states what this layout really occupies per row.
     Image image("NCOLS 3\nNROWS 2\nNBANDS 3\nRECORDSKIPBYTES 2\nBANDROWBYTES 3\nTOTALROWBYTES 15\n",

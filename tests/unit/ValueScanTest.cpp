@@ -1,7 +1,10 @@
 // The value conversions behind the keyword scanner and the palette text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "header/ValueScan.h"
@@ -50,14 +53,30 @@ TEST(ScanInt32, OutOfRangeSaturatesAt32Bits) {
     }
 }
 
-TEST(ScanReal, ConvertsAsFormattedScanningDoes) {
-    double value = 0;
-    EXPECT_TRUE(scanReal("\n  2.5e-1x", &value));
-    EXPECT_DOUBLE_EQ(value, 0.25);
-    value = 7;
-    EXPECT_FALSE(scanReal("  .", &value));
-    EXPECT_FALSE(scanReal("", &value));
-    EXPECT_DOUBLE_EQ(value, 7);
+// The C library's sscanf with "%lf" is the reference, on the whole text.
+TEST(ScanReal, ConvertsExactlyAsTheCLibrarysScanning) {
+    const std::string longDigits = "0." + std::string(300, '0') + "15";
+    const std::string longHexPrefix = "0x" + std::string(300, 'g');
+    const char* inputs[] = {
+        "\n  2.5e-1x", "  .", "", " \t\r\n", "10", "-3.5", "+.5", "1.", "-.", "+", "-",
+        "0x", "0X", "-0x", "0xg", "0xp3", "0x1", "0x1.8p1", "0x.", "0x1p", "00x", "0x1e",
+        "1e", "1e+", "1e-", "1e5", "100ergs", "1,5", "1e400", "-1e400", "1e-400",
+        "inf", "INF", "infx", "infin", "infinity", "-Infinity", "nan", "NaN", "nan(12)", "in", "na",
+        "2\r\n", "7;", longDigits.c_str(), longHexPrefix.c_str(),
+    };
+    for (const char* text : inputs) {
+        double expected = -7.0;
+        const bool expectConverted = std::sscanf(text, "%lf", &expected) == 1;
+        double value = -7.0;
+        const bool converted = scanReal(text, &value);
+        EXPECT_EQ(converted, expectConverted) << '"' << text << '"';
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(value)) << '"' << text << '"';
+        } else {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+                << '"' << text << "\" gives " << value << ", not " << expected;
+        }
+    }
 }
 
 TEST(ScanWord, FirstRunOfNonWhiteSpace) {
