@@ -6,7 +6,7 @@ set -euo pipefail
 
 want="${1:-base}"
 base=(cmake g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
-      libclang-rt-14-dev hyperfine time)
+      libclang-rt-14-dev hyperfine time dpkg-dev file)
 windows=(mingw-w64 g++-mingw-w64-i686 wine wine32:i386)
 
 packages=()
