@@ -193,6 +193,9 @@ unset PKG_CONFIG_PATH
 if [ "$system" -eq 1 ]; then
   step "the .deb installed with dpkg -i"
   [ "$(id -u)" -eq 0 ] || fail "--system installs the .deb and needs root"
+  # One system install at a time, should two checks run on one machine.
+  exec 9>/tmp/geospot-test-install.lock
+  flock 9
   if dpkg-query -W -f='${Status}' geospot 2>/dev/null | grep -q "install ok installed"; then
     fail "a geospot package is installed already; --system would replace it"
   fi
