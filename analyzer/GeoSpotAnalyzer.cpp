@@ -1,6 +1,7 @@
 #include "analyzer/GeoSpotAnalyzer.h"
 
 #include "header/SiblingPath.h"
+#include "host/HostCodes.h"
 #include "host/HostFile.h"
 #include "platform/AbsorbFailures.h"
 #include "platform/TextCompare.h"
@@ -31,13 +32,19 @@ const char* const* GeoSpotAnalyzer::extensionList() { return kExtensions; }
 const char* GeoSpotAnalyzer::copyrightNotice() { return kCopyrightNotice; }
 
 int GeoSpotAnalyzer::identify(HostFile* file, const char* requestedFormat) {
-    if (requestedFormat != nullptr) return platform::compareMultibyte(requestedFormat, kFormatName) == 0 ? 2 : 0;
+    using host_codes::notRecognised;
+    using host_codes::recognised;
+    if (requestedFormat != nullptr) {
+        return platform::compareMultibyte(requestedFormat, kFormatName) == 0 ? recognised : notRecognised;
+    }
 
     const char* pixelPath = file->path();  // the host's exceptions reach the host
     CString candidate;
-    if (!platform::absorbMemoryFailure(false, [&] { return siblingPath(pixelPath, ".hdr", candidate); })) return 0;
+    if (!platform::absorbMemoryFailure(false, [&] { return siblingPath(pixelPath, ".hdr", candidate); })) {
+        return notRecognised;
+    }
     headerPath.swap(candidate);
-    return checkHeader(headerPath, file) ? 2 : 0;
+    return checkHeader(headerPath, file) ? recognised : notRecognised;
 }
 
 FileReader* GeoSpotAnalyzer::createReader(HostFile* file) {

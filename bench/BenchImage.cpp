@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "BenchFiles.h"
+#include "host/HostCodes.h"
 
 namespace bench {
 
@@ -23,13 +24,14 @@ std::unique_ptr<BenchImage> openBenchImage(int columns, int bands, std::size_t i
         "image-" + std::to_string(columns) + "x" + std::to_string(bands) + "-" + std::to_string(image->rows);
     writeBenchFile(base + ".hdr", "NCOLS " + std::to_string(columns) + "\nNROWS " + std::to_string(image->rows) +
                                       "\nNBITS 8\nNBANDS " + std::to_string(bands) + "\nBAND_RGB 123\n");
-    image->file = std::make_unique<MemoryHostFile>(benchFolder() + "/" + base + ".bil", image->pixels.data(),
-                                                   image->pixels.size());
+    image->file = std::make_unique<testing_support::MemoryHostFile>(benchFolder() + "/" + base + ".bil",
+                                                                    image->pixels.data(), image->pixels.size());
     image->analyzer = std::make_unique<geospot::GeoSpotAnalyzer>();
-    if (image->analyzer->identify(image->file.get(), nullptr) != 2)
+    if (image->analyzer->identify(image->file.get(), nullptr) != host_codes::recognised)
         throw std::runtime_error("benchmark image not recognised: " + base);
     image->reader.reset(image->analyzer->createReader(image->file.get()));
-    if (image->reader->open(0) != 1) throw std::runtime_error("benchmark image does not open: " + base);
+    if (image->reader->open(0) != host_codes::succeeded)
+        throw std::runtime_error("benchmark image does not open: " + base);
     return image;
 }
 

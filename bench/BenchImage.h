@@ -1,6 +1,6 @@
 // An opened reader over an image held in memory, as the host would have it:
 // the header on disk beside a pixel path, the pixel bytes served by a
-// MemoryHostFile.
+// MemoryHostFile (tests/support).
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,7 @@ struct BenchImage {
     int rows = 0;
     std::size_t rowBytes = 0;  // bytes one row takes in the file and in the host's buffer
     AlignedBytes pixels;
-    std::unique_ptr<MemoryHostFile> file;
+    std::unique_ptr<testing_support::MemoryHostFile> file;
     std::unique_ptr<geospot::GeoSpotAnalyzer> analyzer;
     std::unique_ptr<FileReader> reader;
 };

@@ -9,6 +9,7 @@
 
 #include "BenchFiles.h"
 #include "MemoryHostFile.h"
+#include "host/HostCodes.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 
 namespace {
@@ -25,11 +26,11 @@ const std::string& headerPath() {
 
 void identify(benchmark::State& state) {
     headerPath();
-    bench::MemoryHostFile file(bench::benchFolder() + "/identify.bil", nullptr, kPixelBytes);
+    testing_support::MemoryHostFile file(bench::benchFolder() + "/identify.bil", kPixelBytes);
     geospot::GeoSpotAnalyzer analyzer;
     for (auto _ : state) {
         const int answer = analyzer.identify(&file, nullptr);
-        if (answer != 2) {
+        if (answer != host_codes::recognised) {
             state.SkipWithError("header not recognised");
             break;
         }

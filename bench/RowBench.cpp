@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BenchImage.h"
+#include "host/HostCodes.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void readRows(benchmark::State& state, int bands) {
     bench::AlignedBytes row(image.rowBytes);
     int r = 0;
     for (auto _ : state) {
-        if (image.reader->readRow(r, row.data()) != 1) {
+        if (image.reader->readRow(r, row.data()) != host_codes::succeeded) {
             state.SkipWithError("readRow failed");
             break;
         }

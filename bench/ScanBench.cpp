@@ -11,6 +11,7 @@
 #include "BenchFiles.h"
 #include "BenchImage.h"
 #include "header/KeywordScanner.h"
+#include "host/HostCodes.h"
 
 namespace {
 
@@ -49,15 +50,15 @@ void openWithPalette(benchmark::State& state, const std::string& palette, const 
     const std::string base = std::string("palette-") + kind + "-" + std::to_string(state.range(0));
     bench::writeBenchFile(base + ".hdr", "NCOLS 64\nNROWS 64\nNBITS 8\nNBANDS 1\n");
     bench::writeBenchFile(base + ".clr", palette);
-    bench::MemoryHostFile file(bench::benchFolder() + "/" + base + ".bil", pixels.data(), pixels.size());
+    testing_support::MemoryHostFile file(bench::benchFolder() + "/" + base + ".bil", pixels.data(), pixels.size());
     geospot::GeoSpotAnalyzer analyzer;
-    if (analyzer.identify(&file, nullptr) != 2) {
+    if (analyzer.identify(&file, nullptr) != host_codes::recognised) {
         state.SkipWithError("image not recognised");
         return;
     }
     std::unique_ptr<FileReader> reader(analyzer.createReader(&file));
     for (auto _ : state) {
-        if (reader->open(0) != 1) {
+        if (reader->open(0) != host_codes::succeeded) {
             state.SkipWithError("open failed");
             break;
         }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Require.h"
 #include "header/KeywordScanner.h"
 #include "platform/CString.h"
 
@@ -21,9 +22,7 @@ constexpr const char* kKeywords[] = {"NCOLS",        "NROWS",         "NBITS",  
                                      "MAPUNITS",     "XDIM",          "YDIM"};
 constexpr std::size_t kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzing::require;
 
 } // namespace
 

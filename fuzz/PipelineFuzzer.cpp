@@ -10,15 +10,18 @@
 //   then     header text ["\n#PALETTE\n" palette text] ["\n#PIXELS\n" pixel bytes]
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FuzzHostFile.h"
 #include "FuzzWorkspace.h"
+#include "MemoryHostFile.h"
+#include "Require.h"
 #include "analyzer/GeoSpotAnalyzer.h"
+#include "host/HostCodes.h"
+#include "host/ImageTags.h"
 #include "reader/GeoSpotReader.h"
 
 namespace {
@@ -26,9 +29,7 @@ namespace {
 constexpr std::uint64_t kWorkLimit = 4u << 20;  // bytes of pixels, band buffers or rows per input
 constexpr std::int64_t kRowLimit = 100000;
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzing::require;
 
 struct Parts {
     std::string header, palette, pixels;
@@ -89,14 +90,18 @@ std::uint64_t bandBufferBytes(const geospot::HeaderRecord& r) {
 }
 
 void queryTags(geospot::GeoSpotReader& reader) {
-    for (int tag : {256, 257, 258, 262, 277, 282, 283, 296, 259, -1, 0, 321}) {
+    using namespace image_tags;
+    // The answered tags of one word, then tags no reader answers (259 is TIFF's compression).
+    for (int tag : std::initializer_list<int>{imageWidth, imageLength, bitsPerSample, photometricInterpretation,
+                                              samplesPerPixel, xResolution, yResolution, resolutionUnit, 259, -1, 0,
+                                              321}) {
         std::uint32_t word = 0xdeadbeefu;
         const int supported = reader.getTag(tag, &word);
-        require(supported == 0 || supported == 1);
-        if (supported == 0) require(word == 0xdeadbeefu);
+        require(supported == host_codes::failed || supported == host_codes::succeeded);
+        if (supported == host_codes::failed) require(word == 0xdeadbeefu);
     }
     const geospot::PaletteEntry* map = nullptr;
-    require(reader.getTag(320, &map) == 1 && map != nullptr);
+    require(reader.getTag(image_tags::colorMap, &map) == host_codes::succeeded && map != nullptr);
     unsigned sum = 0;
     for (int i = 0; i < geospot::kPaletteSize; ++i) {
         sum += static_cast<unsigned>(map[i].c0) + map[i].c1 + map[i].c2 + map[i].alpha;
@@ -109,7 +114,7 @@ void queryTags(geospot::GeoSpotReader& reader) {
 
 std::int32_t tag(geospot::GeoSpotReader& reader, int number) {
     std::int32_t value = 0;
-    require(reader.getTag(number, &value) == 1);
+    require(reader.getTag(number, &value) == host_codes::succeeded);
     return value;
 }
 
@@ -128,7 +133,7 @@ public:
         }
     }
 
-    // Expected result and, when 1, the expected host row.
+    // Expected result and, when succeeded, the expected host row.
     int next(std::vector<std::uint8_t>& expected, std::size_t hostRow) {
         const std::uint64_t size = content.size();
         if (rec.nbands == 1) {
@@ -137,7 +142,7 @@ public:
             const std::uint64_t store = std::min<std::uint64_t>(total, hostRow);
             if (store != 0 && position + store > size) {
                 position += position < size ? size - position : 0;
-                return 0;
+                return host_codes::failed;
             }
             expected.clear();
             if (store != 0) {
@@ -145,7 +150,7 @@ public:
                                 content.begin() + static_cast<std::ptrdiff_t>(position + store));
             }
             position += total;
-            return 1;
+            return host_codes::succeeded;
         }
         const std::uint64_t band = static_cast<std::uint64_t>(rec.bandRowBytes);
         for (int b = 0; b < 3; ++b) {
@@ -158,7 +163,7 @@ public:
             }
             if (n != band) {
                 position += n;
-                return 0;
+                return host_codes::failed;
             }
             position += band;
         }
@@ -167,7 +172,7 @@ public:
         for (std::size_t i = 0; i < cols; ++i) {
             for (int k = 0; k < 3; ++k) expected[3 * i + static_cast<std::size_t>(k)] = buffers[k][i];
         }
-        return 1;
+        return host_codes::succeeded;
     }
 
 private:
@@ -185,19 +190,19 @@ private:
     std::vector<std::uint8_t> buffers[3];
 };
 
-void readRows(geospot::GeoSpotReader& reader, fuzzing::FuzzHostFile& file, bool checkPixels, bool twice) {
+void readRows(geospot::GeoSpotReader& reader, testing_support::MemoryHostFile& file, bool checkPixels, bool twice) {
     const geospot::HeaderRecord& r = reader.currentRecord();
-    const std::int32_t ncols = tag(reader, 256);
-    const std::int32_t nrows = tag(reader, 257);
-    const std::int32_t nbits = tag(reader, 258);
-    const std::int32_t nbands = tag(reader, 277);
+    const std::int32_t ncols = tag(reader, image_tags::imageWidth);
+    const std::int32_t nrows = tag(reader, image_tags::imageLength);
+    const std::int32_t nbits = tag(reader, image_tags::bitsPerSample);
+    const std::int32_t nbands = tag(reader, image_tags::samplesPerPixel);
     if (ncols < 0 || nrows < 0 || nbits < 0) return;
 
     if (nbands != 1 && nbands != 3) {
         // No row layout for these: nothing is read.
         std::uint8_t scratch[16];
         const int readsBefore = file.reads;
-        require(reader.readRow(0, scratch) == 0 && file.reads == readsBefore);
+        require(reader.readRow(0, scratch) == host_codes::failed && file.reads == readsBefore);
         return;
     }
     const std::uint64_t hostRow = nbands == 1 ? (static_cast<std::uint64_t>(ncols) * static_cast<std::uint64_t>(nbits) + 7) / 8
@@ -213,11 +218,11 @@ void readRows(geospot::GeoSpotReader& reader, fuzzing::FuzzHostFile& file, bool 
         std::vector<std::uint8_t> row(static_cast<std::size_t>(hostRow));
         for (std::int32_t i = 0; i <= nrows + 1; ++i) {
             const int delivered = reader.readRow(i, row.data());
-            require(delivered == 0 || delivered == 1);
+            require(delivered == host_codes::failed || delivered == host_codes::succeeded);
             if (!checkPixels) continue;
             const int want = model.next(expected, static_cast<std::size_t>(hostRow));
             require(delivered == want);
-            if (delivered == 1) require(std::equal(expected.begin(), expected.end(), row.begin()));
+            if (delivered == host_codes::succeeded) require(std::equal(expected.begin(), expected.end(), row.begin()));
         }
     }
 }
@@ -228,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     const std::uint8_t flags = data[0];
     const int shortReadAt = data[1];
-    const std::size_t shortReadBytes = data[2];
+    const int shortReadBytes = data[2];
     const Parts parts = split(reinterpret_cast<const char*>(data + 3), size - 3);
     const auto& workspace = fuzzing::FuzzWorkspace::instance();
 
@@ -245,12 +250,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: break;
     }
 
-    fuzzing::FuzzHostFile file(workspace.file("image.bil"),
-                               std::vector<std::uint8_t>(parts.pixels.begin(), parts.pixels.end()));
+    testing_support::MemoryHostFile file(workspace.file("image.bil"),
+                                         std::vector<std::uint8_t>(parts.pixels.begin(), parts.pixels.end()));
     auto analyzer = std::make_unique<geospot::GeoSpotAnalyzer>();
     int recognised = analyzer->identify(&file, nullptr);
-    require(recognised == 0 || recognised == 2);
-    if (recognised == 0 && (flags & 4) == 0) {
+    require(recognised == host_codes::notRecognised || recognised == host_codes::recognised);
+    if (recognised == host_codes::notRecognised && (flags & 4) == 0) {
         const std::uint64_t demanded = demandedLength(analyzer->currentRecord());
         if (demanded <= kWorkLimit) {
             file.content = stretch(parts.pixels, static_cast<std::size_t>(demanded));
@@ -265,26 +270,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     analyzer.reset();  // a reader keeps no link to its analyzer
     if (bandBufferBytes(reader.currentRecord()) > kWorkLimit) return 0;
 
-    file.shortReadAt = shortReadAt;
-    file.shortReadBytes = shortReadBytes;
+    file.shortReadAt(shortReadAt, shortReadBytes);
     const int opens = (flags & 8) != 0 ? 2 : 1;
     int opened = 0;
     for (int i = 0; i < opens; ++i) {
         opened = reader.open(0);
-        require(opened == 0 || opened == 1);
+        require(opened == host_codes::failed || opened == host_codes::succeeded);
     }
     queryTags(reader);
-    if (opened == 0) {
+    if (opened == host_codes::failed) {
         std::uint8_t scratch[16];
         const int readsBefore = file.reads;
-        require(reader.readRow(0, scratch) == 0 && file.reads == readsBefore);
+        require(reader.readRow(0, scratch) == host_codes::failed && file.reads == readsBefore);
         return 0;
     }
     if (reader.currentRecord().nbands != 3) {
         const geospot::PaletteEntry* map = nullptr;
-        reader.getTag(320, &map);
+        reader.getTag(image_tags::colorMap, &map);
         for (int i = 0; i < geospot::kPaletteSize; ++i) require(map[i].alpha == 255);
     }
-    readRows(reader, file, recognised == 2 && shortReadAt == 0, (flags & 16) != 0);
+    readRows(reader, file, recognised == host_codes::recognised && shortReadAt == 0, (flags & 16) != 0);
     return 0;
 }

@@ -1,5 +1,5 @@
-// The numbers of the host contract that are not tags: what identify, open
-// and readRow answer, the seek origins the module passes to HostFile::seek,
+// The numbers of the host contract that are not tags: what identify, open,
+// readRow and getTag answer, the seek origins the module passes to HostFile::seek,
 // and the selectors and texts of moduleIdentify. They cost nothing in the
 // binary contract; naming them keeps hosts, tests and the module in step.
 #pragma once
@@ -12,7 +12,7 @@ enum IdentifyResult : int {
     recognised = 2,
 };
 
-// FileReader::open and FileReader::readRow, HostFile::open's failure.
+// FileReader::open, readRow and getTag (answered or not), HostFile::open's failure.
 enum OperationResult : int {
     failed = 0,
     succeeded = 1,

@@ -25,7 +25,7 @@ public:
     virtual int read(void* /*buffer*/, int /*count*/) { return 0; }
     // 10: reserved; not called.
     virtual int reserved10() { return 0; }
-    // 11: origin 0 = from the start of the file, 1 = from the current position.
+    // 11: origin host_codes::fromStart (0) or fromCurrent (1), HostCodes.h.
     // The module ignores the result.
     virtual int seek(int /*offset*/, int /*origin*/) { return 0; }
     // 12: relayed by FileReader::relayC.

@@ -8,7 +8,9 @@
 #include "header/HeaderText.h"
 #include "header/KeywordScanner.h"
 #include "header/ValueScan.h"
+#include "host/HostCodes.h"
 #include "host/HostFile.h"
+#include "host/ImageTags.h"
 #include "platform/AbsorbFailures.h"
 #include "reader/GeoSpotReader.h"
 
@@ -28,18 +30,18 @@ void resolveAxis(const char* keyword, const HeaderText& header, const CString& m
     double dim = 0.0;
     if (valueText == nullptr || !scanReal(valueText, &dim)) {
         resolution = 1.0 / static_cast<double>(static_cast<std::uint32_t>(pixels));
-        unit = 1;
+        unit = image_tags::unitNone;
         return;
     }
     resolution = 1.0 / dim;
     if (mapUnits.CompareNoCase("inches") == 0) {
-        unit = 2;
+        unit = image_tags::unitInch;
     } else if (mapUnits.CompareNoCase("feet") == 0) {
         resolution = resolution * kInchesPerFoot;
-        unit = 2;
+        unit = image_tags::unitInch;
     } else if (mapUnits.CompareNoCase("meters") == 0) {
         resolution = resolution * kCentimetresPerMetre;
-        unit = 3;
+        unit = image_tags::unitCentimetre;
     }
 }
 
@@ -59,7 +61,7 @@ bool representable(std::uint64_t bytes) {
 int GeoSpotReader::open(int mode) {
     // Rows are delivered only after an open that succeeded in full.
     layout = Layout::none;
-    if (file->open(mode) == 0) return 0;  // the host's exceptions reach the host
+    if (file->open(mode) == host_codes::failed) return host_codes::failed;  // the host's exceptions reach the host
     const bool prepared = platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
         if (header.load(headerPath) != TextLoad::loaded) return false;
@@ -73,15 +75,15 @@ int GeoSpotReader::open(int mode) {
 
         CString mapUnits;
         findKeywordString("MAPUNITS", header.text(), header.length(), &mapUnits);
-        record.resolutionUnit = 1;
+        record.resolutionUnit = image_tags::unitNone;
         resolveAxis("XDIM", header, mapUnits, record.ncols, record.xResolution, record.resolutionUnit);
         resolveAxis("YDIM", header, mapUnits, record.nrows, record.yResolution, record.resolutionUnit);
         return true;
     });
-    if (!prepared) return 0;
+    if (!prepared) return host_codes::failed;
     if (record.nbands == 3) layout = Layout::threeBands;
     else if (record.nbands == 1) layout = Layout::singleBand;
-    return 1;
+    return host_codes::succeeded;
 }
 
 bool GeoSpotReader::prepareBands(const HeaderText& header) {

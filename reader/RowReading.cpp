@@ -9,27 +9,29 @@
 
 namespace geospot {
 
+using host_codes::failed;
 using host_codes::fromCurrent;
 using host_codes::fromStart;
+using host_codes::succeeded;
 
 int GeoSpotReader::readRow(int row, void* buffer) {
-    if (layout == Layout::none) return 0;
+    if (layout == Layout::none) return failed;
     if (row == 0) file->seek(record.skipBytes, fromStart);
 
     if (layout == Layout::singleBand) {
         if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
-        if (file->read(buffer, rowStoreBytes) != rowStoreBytes) return 0;
+        if (file->read(buffer, rowStoreBytes) != rowStoreBytes) return failed;
         if (rowPassBytes != 0) file->seek(rowPassBytes, fromCurrent);
-        return 1;
+        return succeeded;
     }
 
     for (std::uint8_t* target : bandTarget) {
         if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
-        if (file->read(target, record.bandRowBytes) != record.bandRowBytes) return 0;
+        if (file->read(target, record.bandRowBytes) != record.bandRowBytes) return failed;
     }
     interleaveBands(bandBuffer[0], bandBuffer[1], bandBuffer[2], static_cast<std::uint8_t*>(buffer),
                     static_cast<std::size_t>(static_cast<std::uint32_t>(record.ncols)));
-    return 1;
+    return succeeded;
 }
 
 } // namespace geospot

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/HostCodes.h"
 #include "host/ImageTags.h"
 #include "reader/GeoSpotReader.h"
 
@@ -11,10 +12,12 @@ namespace geospot {
 namespace {
 
 using namespace image_tags;
+using host_codes::failed;
+using host_codes::succeeded;
 
 int storeInt(void* value, std::int32_t v) {
     *static_cast<std::int32_t*>(value) = v;
-    return 1;
+    return succeeded;
 }
 
 // Nearest 32-bit real, with IEEE rounding: from half a step past the largest
@@ -31,7 +34,7 @@ float narrow(double v) noexcept {
 
 int storeReal(void* value, double v) {
     *static_cast<float*>(value) = narrow(v);
-    return 1;
+    return succeeded;
 }
 
 } // namespace
@@ -49,8 +52,8 @@ int GeoSpotReader::getTag(int tag, void* value) {
     case resolutionUnit: return storeInt(value, record.resolutionUnit);
     case colorMap:
         *static_cast<const PaletteEntry**>(value) = record.palette;
-        return 1;
-    default: return 0;
+        return succeeded;
+    default: return failed;
     }
 }
 

@@ -1,6 +1,9 @@
 // The built module, loaded as a host loads it, recognises and reads images.
 #include <gtest/gtest.h>
 
+#include <geospot/HostCodes.h>
+#include <geospot/ImageTags.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,9 +19,9 @@ using testing_support::TempDir;
 
 TEST(ModuleLoad, IdentifiesItselfThroughResolvedExports) {
     LoadedModule module;
-    EXPECT_STREQ(module.identify(0), "Rastrel Image File Service");
-    EXPECT_STREQ(module.identify(1), "Rastrel Image File Reader");
-    EXPECT_EQ(module.identify(0), module.identify(0));
+    EXPECT_STREQ(module.identify(host_codes::selectService), host_codes::kServiceName);
+    EXPECT_STREQ(module.identify(host_codes::selectRole), host_codes::kRoleName);
+    EXPECT_EQ(module.identify(host_codes::selectService), module.identify(host_codes::selectService));
     EXPECT_EQ(module.identify(2), nullptr);
     EXPECT_EQ(module.identify(-1), nullptr);
 
@@ -39,17 +42,17 @@ TEST(ModuleLoad, RecognisesAndReadsAThreeBandImageByContent) {
     file.setContent(pixels);
 
     std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
-    ASSERT_EQ(analyzer->identify(&file, nullptr), 2);
+    ASSERT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
     std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
     std::int32_t width = 0;
-    ASSERT_EQ(reader->getTag(256, &width), 1);
+    ASSERT_EQ(reader->getTag(image_tags::imageWidth, &width), host_codes::succeeded);
     EXPECT_EQ(width, 2);
     char row[6];
-    ASSERT_EQ(reader->readRow(0, row), 1);
+    ASSERT_EQ(reader->readRow(0, row), host_codes::succeeded);
     EXPECT_EQ(std::string(row, 6), "rgbRGB");
-    ASSERT_EQ(reader->readRow(1, row), 1);
+    ASSERT_EQ(reader->readRow(1, row), host_codes::succeeded);
     EXPECT_EQ(std::string(row, 6), "zyxZYX");
-    EXPECT_EQ(reader->readRow(2, row), 0);
+    EXPECT_EQ(reader->readRow(2, row), host_codes::failed);
 }

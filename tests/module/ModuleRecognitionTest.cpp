@@ -12,16 +12,18 @@
 #include <vector>
 
 #include "AllocationHook.h"
-#include "FixedHostFile.h"
+#include "MemoryHostFile.h"
 #include "LoadedModule.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
+#include <geospot/ImageTags.h>
+#include <geospot/HostCodes.h>
 #include <geospot/Exceptions.h>
 
 namespace {
 
 using testing_support::FailingAllocation;
-using testing_support::FixedHostFile;
+using testing_support::MemoryHostFile;
 using testing_support::LoadedModule;
 using testing_support::RecordingHostFile;
 using testing_support::TempDir;
@@ -39,24 +41,24 @@ TEST_F(ModuleRecognition, RecognisesByContentAndByName) {
     std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
     ASSERT_NE(analyzer, nullptr);
     RecordingHostFile file(pixelPath(), 150);
-    EXPECT_EQ(analyzer->identify(&file, nullptr), 2);
+    EXPECT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
     EXPECT_EQ(file.log, (std::vector<std::string>{"path", "length"}));
 
     RecordingHostFile wrongSize(pixelPath(), 151);
-    EXPECT_EQ(analyzer->identify(&wrongSize, nullptr), 0);
+    EXPECT_EQ(analyzer->identify(&wrongSize, nullptr), host_codes::notRecognised);
 
     RecordingHostFile untouched(pixelPath(), 151);
-    EXPECT_EQ(analyzer->identify(&untouched, "GeoSPOT"), 2);
-    EXPECT_EQ(analyzer->identify(&untouched, "geospot"), 0);
+    EXPECT_EQ(analyzer->identify(&untouched, "GeoSPOT"), host_codes::recognised);
+    EXPECT_EQ(analyzer->identify(&untouched, "geospot"), host_codes::notRecognised);
     EXPECT_TRUE(untouched.log.empty());
 }
 
 TEST_F(ModuleRecognition, DeletingThroughTheInterfaceGivesBackTheModulesMemory) {
-    FixedHostFile file(pixelPath(), 150);
+    MemoryHostFile file(pixelPath(), 150);
     const long long before = testing_support::liveAllocations();
     FileAnalyzer* analyzer = module.newAnalyzer();
     ASSERT_NE(analyzer, nullptr);
-    ASSERT_EQ(analyzer->identify(&file, nullptr), 2);
+    ASSERT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
     // The analyzer and the header path it now holds were taken inside the module.
     EXPECT_GE(testing_support::liveAllocations(), before + 2);
     delete analyzer;
@@ -70,7 +72,7 @@ TEST_F(ModuleRecognition, AnalyzersAreIndependentAndStartZeroed) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(checked.get(), fresh.get());
     RecordingHostFile file(pixelPath(), 150);
-    ASSERT_EQ(checked->identify(&file, nullptr), 2);
+    ASSERT_EQ(checked->identify(&file, nullptr), host_codes::recognised);
 
     // A reader carries its analyzer's record: the checked one the header's
     // width, the other one the zeros it was constructed with.
@@ -79,9 +81,9 @@ TEST_F(ModuleRecognition, AnalyzersAreIndependentAndStartZeroed) {
     ASSERT_NE(fromChecked, nullptr);
     ASSERT_NE(fromFresh, nullptr);
     std::int32_t width = -1;
-    ASSERT_EQ(fromChecked->getTag(256, &width), 1);
+    ASSERT_EQ(fromChecked->getTag(image_tags::imageWidth, &width), host_codes::succeeded);
     EXPECT_EQ(width, 10);
-    ASSERT_EQ(fromFresh->getTag(256, &width), 1);
+    ASSERT_EQ(fromFresh->getTag(image_tags::imageWidth, &width), host_codes::succeeded);
     EXPECT_EQ(width, 0);
 }
 
@@ -99,11 +101,11 @@ TEST_F(ModuleRecognition, HostFileAndMemoryExceptionsAreCaughtInsideTheModule) {
     for (const auto& thrower : throwers) {
         RecordingHostFile file(pixelPath(), 150);
         file.failAt("length", 1, thrower);
-        EXPECT_EQ(analyzer->identify(&file, nullptr), 0);
+        EXPECT_EQ(analyzer->identify(&file, nullptr), host_codes::notRecognised);
         EXPECT_EQ(file.count("length"), 1);
     }
     RecordingHostFile healthy(pixelPath(), 150);
-    EXPECT_EQ(analyzer->identify(&healthy, nullptr), 2);
+    EXPECT_EQ(analyzer->identify(&healthy, nullptr), host_codes::recognised);
 }
 
 TEST_F(ModuleRecognition, OtherHostExceptionsPassThroughTheModuleToTheHost) {
@@ -133,13 +135,13 @@ TEST_F(ModuleRecognition, AllocationFailuresInsideTheModuleGiveNullAndZero) {
     }
     std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
     ASSERT_NE(analyzer, nullptr);
-    FixedHostFile file(pixelPath(), 150);
+    MemoryHostFile file(pixelPath(), 150);
     for (long long nth = 1; nth <= 2; ++nth) {
         FailingAllocation failing(nth);
-        EXPECT_EQ(analyzer->identify(&file, nullptr), 0) << "allocation " << nth;
+        EXPECT_EQ(analyzer->identify(&file, nullptr), host_codes::notRecognised) << "allocation " << nth;
         EXPECT_TRUE(failing.fired());
     }
-    EXPECT_EQ(analyzer->identify(&file, nullptr), 2);
+    EXPECT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
 }
 
 } // namespace

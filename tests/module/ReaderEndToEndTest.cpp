@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LoadedModule.h"
+#include <geospot/HostCodes.h>
 #include <geospot/ImageTags.h>
 #include "TempDir.h"
 
@@ -33,7 +34,7 @@ public:
 
     int open(int /*mode*/) override {
         if (fd < 0) fd = ::open(pathText.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd >= 0 ? 1 : 0;
+        return fd >= 0 ? host_codes::succeeded : host_codes::failed;
     }
     int read(void* buffer, int count) override {
         auto* out = static_cast<char*>(buffer);
@@ -46,7 +47,7 @@ public:
         return stored;
     }
     int seek(int offset, int origin) override {
-        return ::lseek(fd, offset, origin == 0 ? SEEK_SET : SEEK_CUR) < 0 ? 0 : 1;
+        return ::lseek(fd, offset, origin == host_codes::fromStart ? SEEK_SET : SEEK_CUR) < 0 ? 0 : 1;
     }
     std::uint32_t length() override {
         struct stat st {};
@@ -68,13 +69,13 @@ std::uint8_t sample(int row, int column, int band) {
 
 std::int32_t intTag(FileReader& reader, int tag) {
     std::int32_t value = -12345;
-    EXPECT_EQ(reader.getTag(tag, &value), 1) << "tag " << tag;
+    EXPECT_EQ(reader.getTag(tag, &value), host_codes::succeeded) << "tag " << tag;
     return value;
 }
 
 float realTag(FileReader& reader, int tag) {
     float value = -1.0f;
-    EXPECT_EQ(reader.getTag(tag, &value), 1) << "tag " << tag;
+    EXPECT_EQ(reader.getTag(tag, &value), host_codes::succeeded) << "tag " << tag;
     return value;
 }
 
@@ -91,11 +92,11 @@ Opened recogniseAndOpen(LoadedModule& module, const std::string& pixelPath) {
     o.analyzer.reset(module.newAnalyzer());
     EXPECT_NE(o.analyzer, nullptr);
     if (!o.analyzer) return o;
-    EXPECT_EQ(o.analyzer->identify(o.file.get(), nullptr), 2);
+    EXPECT_EQ(o.analyzer->identify(o.file.get(), nullptr), host_codes::recognised);
     o.reader.reset(o.analyzer->createReader(o.file.get()));
     EXPECT_NE(o.reader, nullptr);
     if (o.reader) {
-        EXPECT_EQ(o.reader->open(0), 1);
+        EXPECT_EQ(o.reader->open(0), host_codes::succeeded);
     }
     // The reader keeps nothing of its analyzer.
     o.analyzer.reset();
@@ -120,20 +121,20 @@ TEST(ReaderEndToEnd, ASingleBandPaletteImageArrivesByteForByte) {
     Opened o = recogniseAndOpen(module, pixelPath);
     ASSERT_NE(o.reader, nullptr);
     FileReader& reader = *o.reader;
-    EXPECT_EQ(intTag(reader, 256), kCols);
-    EXPECT_EQ(intTag(reader, 257), kRows);
-    EXPECT_EQ(intTag(reader, 258), 8);
-    EXPECT_EQ(intTag(reader, 262), 3);
-    EXPECT_EQ(intTag(reader, 277), 1);
-    EXPECT_EQ(realTag(reader, 282), 0.001f);
-    EXPECT_EQ(realTag(reader, 283), 0.001f);
-    EXPECT_EQ(intTag(reader, 296), 3);
+    EXPECT_EQ(intTag(reader, image_tags::imageWidth), kCols);
+    EXPECT_EQ(intTag(reader, image_tags::imageLength), kRows);
+    EXPECT_EQ(intTag(reader, image_tags::bitsPerSample), 8);
+    EXPECT_EQ(intTag(reader, image_tags::photometricInterpretation), image_tags::photometricPalette);
+    EXPECT_EQ(intTag(reader, image_tags::samplesPerPixel), 1);
+    EXPECT_EQ(realTag(reader, image_tags::xResolution), 0.001f);
+    EXPECT_EQ(realTag(reader, image_tags::yResolution), 0.001f);
+    EXPECT_EQ(intTag(reader, image_tags::resolutionUnit), image_tags::unitCentimetre);
     std::int32_t untouched = 77;
-    EXPECT_EQ(reader.getTag(259, &untouched), 0);
+    EXPECT_EQ(reader.getTag(259, &untouched), host_codes::failed);
     EXPECT_EQ(untouched, 77);
 
     const ColorMapEntry* colorMap = nullptr;
-    ASSERT_EQ(reader.getTag(320, &colorMap), 1);
+    ASSERT_EQ(reader.getTag(image_tags::colorMap, &colorMap), host_codes::succeeded);
     ASSERT_NE(colorMap, nullptr);
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
@@ -143,14 +144,14 @@ TEST(ReaderEndToEnd, ASingleBandPaletteImageArrivesByteForByte) {
         EXPECT_EQ(colorMap[i].alpha, 255);
     }
 
-    const int rowBytes = (intTag(reader, 256) * intTag(reader, 258) + 7) / 8;
+    const int rowBytes = (intTag(reader, image_tags::imageWidth) * intTag(reader, image_tags::bitsPerSample) + 7) / 8;
     for (int r = 0; r < kRows; ++r) {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
-        ASSERT_EQ(reader.readRow(r, row.data()), 1) << "row " << r;
+        ASSERT_EQ(reader.readRow(r, row.data()), host_codes::succeeded) << "row " << r;
         for (int c = 0; c < kCols; ++c) EXPECT_EQ(row[static_cast<std::size_t>(c)], sample(r, c, 0)) << r << "," << c;
     }
     std::vector<std::uint8_t> past(static_cast<std::size_t>(rowBytes));
-    EXPECT_EQ(reader.readRow(kRows, past.data()), 0);
+    EXPECT_EQ(reader.readRow(kRows, past.data()), host_codes::failed);
 }
 
 struct BandCase {
@@ -184,19 +185,19 @@ TEST_P(ReaderEndToEndBands, AThreeBandImageArrivesInRedGreenBlueOrder) {
     Opened o = recogniseAndOpen(module, pixelPath);
     ASSERT_NE(o.reader, nullptr);
     FileReader& reader = *o.reader;
-    EXPECT_EQ(intTag(reader, 256), kCols);
-    EXPECT_EQ(intTag(reader, 257), kRows);
-    EXPECT_EQ(intTag(reader, 258), 8);
-    EXPECT_EQ(intTag(reader, 262), 2);
-    EXPECT_EQ(intTag(reader, 277), 3);
-    EXPECT_EQ(intTag(reader, 296), 1);
-    EXPECT_EQ(realTag(reader, 282), 1.0f / 5.0f);
-    EXPECT_EQ(realTag(reader, 283), 1.0f / 4.0f);
+    EXPECT_EQ(intTag(reader, image_tags::imageWidth), kCols);
+    EXPECT_EQ(intTag(reader, image_tags::imageLength), kRows);
+    EXPECT_EQ(intTag(reader, image_tags::bitsPerSample), 8);
+    EXPECT_EQ(intTag(reader, image_tags::photometricInterpretation), image_tags::photometricRgb);
+    EXPECT_EQ(intTag(reader, image_tags::samplesPerPixel), 3);
+    EXPECT_EQ(intTag(reader, image_tags::resolutionUnit), image_tags::unitNone);
+    EXPECT_EQ(realTag(reader, image_tags::xResolution), 1.0f / 5.0f);
+    EXPECT_EQ(realTag(reader, image_tags::yResolution), 1.0f / 4.0f);
 
     for (int pass = 0; pass < 2; ++pass) {  // row 0 starts over
         for (int r = 0; r < kRows; ++r) {
             std::vector<std::uint8_t> row(3 * kCols + 8, 0xEE);
-            ASSERT_EQ(reader.readRow(r, row.data()), 1) << "row " << r;
+            ASSERT_EQ(reader.readRow(r, row.data()), host_codes::succeeded) << "row " << r;
             for (int col = 0; col < kCols; ++col)
                 for (int band = 0; band < 3; ++band)
                     EXPECT_EQ(row[static_cast<std::size_t>(3 * col + band)], sample(r, col, band))

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "AllocationHook.h"
-#include "FixedHostFile.h"
+#include "MemoryHostFile.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/FileReader.h"
+#include "host/HostCodes.h"
 #include "host/HostFile.h"
 
 namespace {
@@ -44,18 +45,18 @@ TEST_P(ReadRowAllocation, RowsAfterTheOpenAllocateNothing) {
         static_cast<std::size_t>(shape.recordSkip);
     std::vector<std::uint8_t> pixels(storedRow * static_cast<std::size_t>(shape.rows));
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    testing_support::FixedHostFile file(dir.file("image.bil"), pixels);
+    testing_support::MemoryHostFile file(dir.file("image.bil"), pixels);
 
     geospot::GeoSpotAnalyzer analyzer;
-    ASSERT_EQ(analyzer.identify(&file, nullptr), 2);
+    ASSERT_EQ(analyzer.identify(&file, nullptr), host_codes::recognised);
     std::unique_ptr<FileReader> reader(analyzer.createReader(&file));
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
 
     std::vector<std::uint8_t> row(shape.hostRowBytes, 0);
     int delivered = 0;
     const long long before = testing_support::allocationsMade();
     for (int pass = 0; pass < 2; ++pass) {
-        for (int r = 0; r < shape.rows; ++r) delivered += reader->readRow(r, row.data());
+        for (int r = 0; r < shape.rows; ++r) delivered += reader->readRow(r, row.data()) == host_codes::succeeded ? 1 : 0;
     }
     const long long allocations = testing_support::allocationsMade() - before;
     EXPECT_EQ(allocations, 0);

@@ -11,16 +11,17 @@
 #include <string>
 
 #include "AllocationHook.h"
-#include "FixedHostFile.h"
+#include "MemoryHostFile.h"
 #include "ProcessResources.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
-#include "host/ModuleExports.h"
 #include "host/Exceptions.h"
+#include "host/HostCodes.h"
+#include "host/ModuleExports.h"
 #include "reader/GeoSpotReader.h"
 
 using robustness::ProcessResources;
-using testing_support::FixedHostFile;
+using testing_support::MemoryHostFile;
 using testing_support::TempDir;
 
 namespace {
@@ -80,23 +81,23 @@ protected:
         rgb = pixelFile("rgb.bil", 24);
     }
 
-    std::unique_ptr<FixedHostFile> pixelFile(const std::string& name, std::size_t bytes) {
+    std::unique_ptr<MemoryHostFile> pixelFile(const std::string& name, std::size_t bytes) {
         std::vector<std::uint8_t> pixels(bytes);
         for (std::size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<std::uint8_t>(i);
         const std::string path = dir.write(name, pixels);
-        return std::make_unique<FixedHostFile>(path, pixels);
+        return std::make_unique<MemoryHostFile>(path, pixels);
     }
 
     // An analyzer and reader prepared without faults.
     std::unique_ptr<geospot::GeoSpotReader> readerFor(HostFile& file) {
         geospot::GeoSpotAnalyzer analyzer;
-        EXPECT_EQ(analyzer.identify(&file, nullptr), 2);
+        EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::recognised);
         return std::unique_ptr<geospot::GeoSpotReader>(
             static_cast<geospot::GeoSpotReader*>(analyzer.createReader(&file)));
     }
 
     TempDir dir;
-    std::unique_ptr<FixedHostFile> grey, onlyPal, rgb;
+    std::unique_ptr<MemoryHostFile> grey, onlyPal, rgb;
 };
 
 TEST_F(AllocFault, NewAnalyzerReturnsNull) {
@@ -119,8 +120,8 @@ TEST_F(AllocFault, IdentifyAnswersZero) {
             testing_support::failAllocationAt(n);
             const int result = analyzer.identify(file, nullptr);
             const bool struck = testing_support::disarmAllocationFault();
-            EXPECT_EQ(result, struck ? 0 : 2);
-            EXPECT_EQ(analyzer.identify(file, nullptr), 2) << "the analyzer is whole again";
+            EXPECT_EQ(result, struck ? host_codes::notRecognised : host_codes::recognised);
+            EXPECT_EQ(analyzer.identify(file, nullptr), host_codes::recognised) << "the analyzer is whole again";
             return struck;
         });
         EXPECT_GE(made, 2);  // the header path and the header text at least
@@ -130,7 +131,7 @@ TEST_F(AllocFault, IdentifyAnswersZero) {
 TEST_F(AllocFault, CreateReaderPassesTheExceptionOn) {
     const long made = everyAllocation([this](long n) {
         geospot::GeoSpotAnalyzer analyzer;
-        EXPECT_EQ(analyzer.identify(grey.get(), nullptr), 2);
+        EXPECT_EQ(analyzer.identify(grey.get(), nullptr), host_codes::recognised);
         FileReader* reader = nullptr;
         const std::function<void()> create = [&] { reader = analyzer.createReader(grey.get()); };
         testing_support::failAllocationAt(n);
@@ -151,10 +152,10 @@ TEST_F(AllocFault, OpenAnswersZero) {
             testing_support::failAllocationAt(n);
             const int result = reader->open(0);
             const bool struck = testing_support::disarmAllocationFault();
-            EXPECT_EQ(result, struck ? 0 : 1);
-            EXPECT_EQ(reader->open(0), 1) << "a later open succeeds";
+            EXPECT_EQ(result, struck ? host_codes::failed : host_codes::succeeded);
+            EXPECT_EQ(reader->open(0), host_codes::succeeded) << "a later open succeeds";
             std::uint8_t row[12];
-            EXPECT_EQ(reader->readRow(0, row), 1);
+            EXPECT_EQ(reader->readRow(0, row), host_codes::succeeded);
             return struck;
         });
         EXPECT_GE(made, 2);

@@ -14,8 +14,14 @@
 #include "ProcessResources.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
+#include "host/HostCodes.h"
+#include "host/ImageTags.h"
 #include "platform/PathParts.h"
 
+using host_codes::failed;
+using host_codes::notRecognised;
+using host_codes::recognised;
+using host_codes::succeeded;
 using robustness::ProcessResources;
 using testing_support::LoadedModule;
 using testing_support::RecordingHostFile;
@@ -57,54 +63,54 @@ const std::string kPalette256 = paletteLines(256, "\n", "9 9 9");
 
 const BadInput kCases[] = {
     // Sizes
-    {"negativeColumns", Shape::text, "NCOLS -4\nNROWS 2\n", 0, 0},
-    {"negativeRows", Shape::text, "NCOLS 4\nNROWS -2\n", 0, 0},
-    {"negativeBits", Shape::text, "NCOLS 4\nNROWS 2\nNBITS -8\n", 8, 0},
-    {"negativeSkip", Shape::text, "NCOLS 4\nNROWS 2\nSKIPBYTES -8\n", 0, 0},
-    {"negativeBandRow", Shape::text, "NCOLS 4\nNROWS 2\nBANDROWBYTES -4\nTOTALROWBYTES 4\n", 8, 0},
-    {"zeroColumns", Shape::text, "NCOLS 0\nNROWS 3\n", 0, 2, 1, 0},
-    {"zeroRows", Shape::text, "NCOLS 4\nNROWS 0\n", 0, 2, 1, 4},
-    {"zeroBits", Shape::text, "NCOLS 4\nNROWS 2\nNBITS 0\n", 0, 2, 1, 4},
-    {"zeroBandsAsPalette", Shape::text, "NCOLS 4\nNROWS 2\nNBANDS 0\n", 0, 2, 1, 4},
-    {"enormousColumns", Shape::text, "NCOLS 2147483647\nNROWS 1\n", 4096, 0},
-    {"columnsBeyond32Bits", Shape::text, "NCOLS 99999999999999\nNROWS 1\n", 4096, 0},
-    {"fourGiBDoesNotWrapToEmpty", Shape::text, "NCOLS 65536\nNROWS 65536\n", 0, 0},
-    {"bandRowDefaultOverflows", Shape::text, "NCOLS 2147483647\nNROWS 0\nNBITS 16\n", 0, 0},
-    {"rowOfTwoGiBWithoutRows", Shape::text, "NCOLS 2147483647\nNROWS 0\n", 0, 2, 1, 2147483647},
-    {"threeBandRowsTooLongToHold", Shape::text, "NCOLS 2147483647\nNROWS 0\nNBANDS 3\nTOTALROWBYTES 0\n", 0, 2, 0},
-    {"threeBandsUnknownOrder", Shape::text, "NCOLS 2\nNROWS 1\nNBANDS 3\nBAND_RGB 2\n", 6, 2, 0},
+    {"negativeColumns", Shape::text, "NCOLS -4\nNROWS 2\n", 0, notRecognised},
+    {"negativeRows", Shape::text, "NCOLS 4\nNROWS -2\n", 0, notRecognised},
+    {"negativeBits", Shape::text, "NCOLS 4\nNROWS 2\nNBITS -8\n", 8, notRecognised},
+    {"negativeSkip", Shape::text, "NCOLS 4\nNROWS 2\nSKIPBYTES -8\n", 0, notRecognised},
+    {"negativeBandRow", Shape::text, "NCOLS 4\nNROWS 2\nBANDROWBYTES -4\nTOTALROWBYTES 4\n", 8, notRecognised},
+    {"zeroColumns", Shape::text, "NCOLS 0\nNROWS 3\n", 0, recognised, succeeded, 0},
+    {"zeroRows", Shape::text, "NCOLS 4\nNROWS 0\n", 0, recognised, succeeded, 4},
+    {"zeroBits", Shape::text, "NCOLS 4\nNROWS 2\nNBITS 0\n", 0, recognised, succeeded, 4},
+    {"zeroBandsAsPalette", Shape::text, "NCOLS 4\nNROWS 2\nNBANDS 0\n", 0, recognised, succeeded, 4},
+    {"enormousColumns", Shape::text, "NCOLS 2147483647\nNROWS 1\n", 4096, notRecognised},
+    {"columnsBeyond32Bits", Shape::text, "NCOLS 99999999999999\nNROWS 1\n", 4096, notRecognised},
+    {"fourGiBDoesNotWrapToEmpty", Shape::text, "NCOLS 65536\nNROWS 65536\n", 0, notRecognised},
+    {"bandRowDefaultOverflows", Shape::text, "NCOLS 2147483647\nNROWS 0\nNBITS 16\n", 0, notRecognised},
+    {"rowOfTwoGiBWithoutRows", Shape::text, "NCOLS 2147483647\nNROWS 0\n", 0, recognised, succeeded, 2147483647},
+    {"threeBandRowsTooLongToHold", Shape::text, "NCOLS 2147483647\nNROWS 0\nNBANDS 3\nTOTALROWBYTES 0\n", 0, recognised, failed},
+    {"threeBandsUnknownOrder", Shape::text, "NCOLS 2\nNROWS 1\nNBANDS 3\nBAND_RGB 2\n", 6, recognised, failed},
     // Values that do not convert
-    {"columnsNotANumber", Shape::text, "NCOLS abc\nNROWS 5\n", 0, 2, 1, 0},
-    {"columnsNotANumberWithPixels", Shape::text, "NCOLS abc\nNROWS 5\n", 5, 0},
-    {"bitsNotANumberKeepsDefault", Shape::text, "NCOLS 4\nNROWS 2\nNBITS x\n", 8, 2, 1, 4},
-    {"resolutionNotANumber", Shape::text, "NCOLS 4\nNROWS 2\nXDIM -\nYDIM e\n", 8, 2, 1, 4},
-    {"nothingButKeywords", Shape::text, "NCOLS\nNROWS", 0, 2, 1, 0},
+    {"columnsNotANumber", Shape::text, "NCOLS abc\nNROWS 5\n", 0, recognised, succeeded, 0},
+    {"columnsNotANumberWithPixels", Shape::text, "NCOLS abc\nNROWS 5\n", 5, notRecognised},
+    {"bitsNotANumberKeepsDefault", Shape::text, "NCOLS 4\nNROWS 2\nNBITS x\n", 8, recognised, succeeded, 4},
+    {"resolutionNotANumber", Shape::text, "NCOLS 4\nNROWS 2\nXDIM -\nYDIM e\n", 8, recognised, succeeded, 4},
+    {"nothingButKeywords", Shape::text, "NCOLS\nNROWS", 0, recognised, succeeded, 0},
     // NUL bytes and line ends
-    {"keywordsOnlyAfterANul", Shape::text, "\0NCOLS 4\nNROWS 2\n"s, 8, 0},
-    {"nulHidesTheBandCount", Shape::text, "NCOLS 4\nNROWS 2\n\0NBANDS 3\n"s, 8, 2, 1, 4},
-    {"nulInsideAValue", Shape::text, "NCOLS 4\0 7\nNROWS 2\n"s, 8, 0},
-    {"carriageReturnLineEnds", Shape::text, "NCOLS 4\r\nNROWS 2\r\nNBANDS 3\r\n", 24, 2, 1, 4},
-    {"carriageReturnsOnly", Shape::text, "NCOLS 4\rNROWS 2\r", 8, 2, 1, 4},
-    {"binaryNoise", Shape::text, "\x01\xff\xfe\n\x7f\x80NCOLS\xff\n"s, 0, 0},
+    {"keywordsOnlyAfterANul", Shape::text, "\0NCOLS 4\nNROWS 2\n"s, 8, notRecognised},
+    {"nulHidesTheBandCount", Shape::text, "NCOLS 4\nNROWS 2\n\0NBANDS 3\n"s, 8, recognised, succeeded, 4},
+    {"nulInsideAValue", Shape::text, "NCOLS 4\0 7\nNROWS 2\n"s, 8, notRecognised},
+    {"carriageReturnLineEnds", Shape::text, "NCOLS 4\r\nNROWS 2\r\nNBANDS 3\r\n", 24, recognised, succeeded, 4},
+    {"carriageReturnsOnly", Shape::text, "NCOLS 4\rNROWS 2\r", 8, recognised, succeeded, 4},
+    {"binaryNoise", Shape::text, "\x01\xff\xfe\n\x7f\x80NCOLS\xff\n"s, 0, notRecognised},
     // The size limit of a header
-    {"headerOfExactlyOneMebibyte", Shape::text, paddedTo("NCOLS 4\nNROWS 2\n", 1048576), 8, 2, 1, 4},
-    {"headerOneByteTooLong", Shape::text, paddedTo("NCOLS 4\nNROWS 2\n", 1048577), 8, 0},
-    {"emptyHeader", Shape::text, "", 0, 0},
+    {"headerOfExactlyOneMebibyte", Shape::text, paddedTo("NCOLS 4\nNROWS 2\n", 1048576), 8, recognised, succeeded, 4},
+    {"headerOneByteTooLong", Shape::text, paddedTo("NCOLS 4\nNROWS 2\n", 1048577), 8, notRecognised},
+    {"emptyHeader", Shape::text, "", 0, notRecognised},
     // Headers that are not plain files, and paths that do not fit
-    {"headerIsAFolder", Shape::folder, "", 0, 0},
-    {"headerIsAFifo", Shape::fifo, "", 0, 0},
-    {"pathAtThePlatformLimit", Shape::pathAtLimit, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4},
-    {"pathPastThePlatformLimit", Shape::pathPastLimit, "NCOLS 4\nNROWS 2\n", 8, 0},
-    {"fileNameTooLong", Shape::nameTooLong, "NCOLS 4\nNROWS 2\n", 8, 0},
+    {"headerIsAFolder", Shape::folder, "", 0, notRecognised},
+    {"headerIsAFifo", Shape::fifo, "", 0, notRecognised},
+    {"pathAtThePlatformLimit", Shape::pathAtLimit, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4},
+    {"pathPastThePlatformLimit", Shape::pathPastLimit, "NCOLS 4\nNROWS 2\n", 8, notRecognised},
+    {"fileNameTooLong", Shape::nameTooLong, "NCOLS 4\nNROWS 2\n", 8, notRecognised},
     // Palettes
-    {"paletteOfNulBytes", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4, "\0\0\0\0\0\0\0\0", 1},
-    {"paletteWithCarriageReturns", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4,
+    {"paletteOfNulBytes", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4, "\0\0\0\0\0\0\0\0", 1},
+    {"paletteWithCarriageReturns", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4,
      "! made on another system\r\n", 1},  // completed below with 256 CR LF lines
-    {"paletteValuesOutOfRange", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4, "", 255},  // completed below
-    {"paletteNotNumbers", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4, "", 0},        // completed below: 256 lines whose components never convert
-    {"paletteOneLineShort", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4, "", 1},      // completed below
-    {"paletteOneByteTooLong", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4, "", 1},    // completed below
-    {"paletteOfExactlyOneMebibyte", Shape::text, "NCOLS 4\nNROWS 2\n", 8, 2, 1, 4, "", 9},  // completed below
+    {"paletteValuesOutOfRange", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4, "", 255},  // completed below
+    {"paletteNotNumbers", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4, "", 0},        // completed below: 256 lines whose components never convert
+    {"paletteOneLineShort", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4, "", 1},      // completed below
+    {"paletteOneByteTooLong", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4, "", 1},    // completed below
+    {"paletteOfExactlyOneMebibyte", Shape::text, "NCOLS 4\nNROWS 2\n", 8, recognised, succeeded, 4, "", 9},  // completed below
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
@@ -182,27 +188,27 @@ TEST_P(BadInputTable, GivesACleanZeroOrADefinedImage) {
     {
         std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
         EXPECT_EQ(analyzer->identify(&file, nullptr), c.identifyResult);
-        if (c.identifyResult == 2 && c.openResult != kNotOpened) {
+        if (c.identifyResult == recognised && c.openResult != kNotOpened) {
             std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
             EXPECT_EQ(reader->open(0), c.openResult);
-            if (c.openResult == 1) {
+            if (c.openResult == succeeded) {
                 std::int32_t width = -2, height = -2;
-                ASSERT_EQ(reader->getTag(256, &width), 1);
-                ASSERT_EQ(reader->getTag(257, &height), 1);
+                ASSERT_EQ(reader->getTag(image_tags::imageWidth, &width), host_codes::succeeded);
+                ASSERT_EQ(reader->getTag(image_tags::imageLength, &height), host_codes::succeeded);
                 if (c.width != kAnyWidth) {
                     EXPECT_EQ(width, c.width);
                 }
                 std::int32_t bands = 0;
-                ASSERT_EQ(reader->getTag(277, &bands), 1);
+                ASSERT_EQ(reader->getTag(image_tags::samplesPerPixel, &bands), host_codes::succeeded);
                 if (bands != 3) {
                     const std::uint8_t* map = nullptr;
-                    ASSERT_EQ(reader->getTag(320, &map), 1);
+                    ASSERT_EQ(reader->getTag(image_tags::colorMap, &map), host_codes::succeeded);
                     EXPECT_EQ(map[4], c.paletteEntry1);
                     EXPECT_EQ(map[7], 255);
                 }
                 // Every row the tags promise, and one beyond, into a buffer of that size.
                 std::int32_t bits = 0;
-                ASSERT_EQ(reader->getTag(258, &bits), 1);
+                ASSERT_EQ(reader->getTag(image_tags::bitsPerSample, &bits), host_codes::succeeded);
                 const std::size_t rowBytes =
                     bands == 3 ? 3u * static_cast<std::uint32_t>(width)
                                : (static_cast<std::size_t>(width) * static_cast<std::uint32_t>(bits) + 7) / 8;
@@ -212,9 +218,9 @@ TEST_P(BadInputTable, GivesACleanZeroOrADefinedImage) {
                         const int delivered = reader->readRow(r, row.data());
                         if (bands == 1 || bands == 3) {
                             // A row of no bytes cannot come up short, even past the end.
-                            EXPECT_EQ(delivered, r < height || rowBytes == 0 ? 1 : 0) << "row " << r;
+                            EXPECT_EQ(delivered, r < height || rowBytes == 0 ? succeeded : failed) << "row " << r;
                         } else {
-                            EXPECT_EQ(delivered, 0) << "no row layout for " << bands << " bands";
+                            EXPECT_EQ(delivered, failed) << "no row layout for " << bands << " bands";
                         }
                     }
                 }

@@ -16,7 +16,11 @@
 #include "ProcessResources.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
+#include "host/HostCodes.h"
+#include "host/ImageTags.h"
 
+using host_codes::failed;
+using host_codes::succeeded;
 using robustness::ProcessResources;
 using testing_support::LoadedModule;
 using testing_support::RecordingHostFile;
@@ -38,25 +42,25 @@ struct RaceCase {
 };
 
 const RaceCase kCases[] = {
-    {"headerVanishes", Target::header, Change::vanish, 0, '-'},
-    {"headerShrinksToItsFirstLine", Target::header, Change::shrinkToFirstLine, 1, 'c'},
-    {"headerShrinksToNothing", Target::header, Change::shrinkToEmpty, 0, '-'},
-    {"headerGrowsPastOneMebibyte", Target::header, Change::growPastLimit, 0, '-'},
-    {"headerLosesReadPermission", Target::header, Change::loseReadPermission, 0, '-'},
-    {"headerBecomesAFolder", Target::header, Change::becomeFolder, 0, '-'},
-    {"paletteVanishes", Target::palette, Change::vanish, 1, 'g'},
-    {"paletteShrinksToItsFirstLine", Target::palette, Change::shrinkToFirstLine, 1, 'g'},
-    {"paletteShrinksToNothing", Target::palette, Change::shrinkToEmpty, 1, 'g'},
-    {"paletteGrowsPastOneMebibyte", Target::palette, Change::growPastLimit, 1, 'g'},
-    {"paletteLosesReadPermission", Target::palette, Change::loseReadPermission, 1, 'g'},
-    {"paletteBecomesAFolder", Target::palette, Change::becomeFolder, 1, 'g'},
+    {"headerVanishes", Target::header, Change::vanish, failed, '-'},
+    {"headerShrinksToItsFirstLine", Target::header, Change::shrinkToFirstLine, succeeded, 'c'},
+    {"headerShrinksToNothing", Target::header, Change::shrinkToEmpty, failed, '-'},
+    {"headerGrowsPastOneMebibyte", Target::header, Change::growPastLimit, failed, '-'},
+    {"headerLosesReadPermission", Target::header, Change::loseReadPermission, failed, '-'},
+    {"headerBecomesAFolder", Target::header, Change::becomeFolder, failed, '-'},
+    {"paletteVanishes", Target::palette, Change::vanish, succeeded, 'g'},
+    {"paletteShrinksToItsFirstLine", Target::palette, Change::shrinkToFirstLine, succeeded, 'g'},
+    {"paletteShrinksToNothing", Target::palette, Change::shrinkToEmpty, succeeded, 'g'},
+    {"paletteGrowsPastOneMebibyte", Target::palette, Change::growPastLimit, succeeded, 'g'},
+    {"paletteLosesReadPermission", Target::palette, Change::loseReadPermission, succeeded, 'g'},
+    {"paletteBecomesAFolder", Target::palette, Change::becomeFolder, succeeded, 'g'},
     // With a ".pal" beside it: a ".clr" that cannot be opened gives way to
     // it; one that opens but is unusable does not.
-    {"clrVanishesBesidePal", Target::paletteWithPal, Change::vanish, 1, 'p'},
-    {"clrBecomesAFolderBesidePal", Target::paletteWithPal, Change::becomeFolder, 1, 'p'},
-    {"clrLosesReadPermissionBesidePal", Target::paletteWithPal, Change::loseReadPermission, 1, 'p'},
-    {"clrGrowsPastOneMebibyteBesidePal", Target::paletteWithPal, Change::growPastLimit, 1, 'g'},
-    {"clrShrinksToNothingBesidePal", Target::paletteWithPal, Change::shrinkToEmpty, 1, 'g'},
+    {"clrVanishesBesidePal", Target::paletteWithPal, Change::vanish, succeeded, 'p'},
+    {"clrBecomesAFolderBesidePal", Target::paletteWithPal, Change::becomeFolder, succeeded, 'p'},
+    {"clrLosesReadPermissionBesidePal", Target::paletteWithPal, Change::loseReadPermission, succeeded, 'p'},
+    {"clrGrowsPastOneMebibyteBesidePal", Target::paletteWithPal, Change::growPastLimit, succeeded, 'g'},
+    {"clrShrinksToNothingBesidePal", Target::paletteWithPal, Change::shrinkToEmpty, succeeded, 'g'},
 };
 
 void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
@@ -114,15 +118,15 @@ TEST_P(FileRace, BetweenRecognitionAndOpen) {
     const ProcessResources before = ProcessResources::take();
     {
         std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
-        ASSERT_EQ(analyzer->identify(&file, nullptr), 2);
+        ASSERT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
         std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
 
         apply(c.change, c.target == Target::header ? header : clr);
 
         EXPECT_EQ(reader->open(0), c.openResult);
-        if (c.openResult == 1) {
+        if (c.openResult == succeeded) {
             const std::uint8_t* map = nullptr;
-            ASSERT_EQ(reader->getTag(320, &map), 1);
+            ASSERT_EQ(reader->getTag(image_tags::colorMap, &map), host_codes::succeeded);
             const int first = c.palette == 'c' ? 10 : c.palette == 'p' ? 50 : 0;
             for (int i : {0, 7, 255}) {
                 const int expected = c.palette == 'g' ? i : (first + i) % 256;
@@ -130,10 +134,10 @@ TEST_P(FileRace, BetweenRecognitionAndOpen) {
                 EXPECT_EQ(map[4 * i + 3], 255) << "entry " << i;
             }
             std::int32_t width = 0;
-            ASSERT_EQ(reader->getTag(256, &width), 1);
+            ASSERT_EQ(reader->getTag(image_tags::imageWidth, &width), host_codes::succeeded);
             EXPECT_EQ(width, 4);
             std::uint8_t row[4];
-            ASSERT_EQ(reader->readRow(0, row), 1);
+            ASSERT_EQ(reader->readRow(0, row), host_codes::succeeded);
             EXPECT_EQ(row[3], 4);
         }
     }

@@ -18,6 +18,7 @@
 #include "RecordingHostFile.h"
 #include "TempDir.h"
 #include "host/Exceptions.h"
+#include "host/HostCodes.h"
 
 using robustness::ProcessResources;
 using testing_support::LoadedModule;
@@ -165,10 +166,10 @@ TEST_P(HostFault, ReachesTheHostOrFailsCleanly) {
             int result = -1;
 
             if (c.stage != Stage::identify) {
-                ASSERT_EQ(analyzer->identify(&file, nullptr), 2);
+                ASSERT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
                 reader.reset(analyzer->createReader(&file));
                 if (c.stage != Stage::open) {
-                    ASSERT_EQ(reader->open(0), 1);
+                    ASSERT_EQ(reader->open(0), host_codes::succeeded);
                 }
             }
             // Count the faulty call from here on.
@@ -182,7 +183,7 @@ TEST_P(HostFault, ReachesTheHostOrFailsCleanly) {
                 case Stage::open: result = reader->open(0); break;
                 case Stage::readRow:
                     result = reader->readRow(0, row.data());
-                    if (result == 1) result = reader->readRow(1, row.data());
+                    if (result == host_codes::succeeded) result = reader->readRow(1, row.data());
                     break;
                 case Stage::relay:
                     result = std::string(c.op) == "hostOpA" ? reader->relayA(1, nullptr)
@@ -197,7 +198,7 @@ TEST_P(HostFault, ReachesTheHostOrFailsCleanly) {
             }
             if (expectCaught) {
                 EXPECT_FALSE(caught.any) << kindName(caught.kind) << " reached the host";
-                EXPECT_EQ(result, 0);
+                EXPECT_EQ(result, 0);  // notRecognised, failed, or the relay's failure
             } else {
                 ASSERT_TRUE(caught.any) << "result " << result;
                 EXPECT_EQ(caught.kind, kind);
@@ -206,13 +207,13 @@ TEST_P(HostFault, ReachesTheHostOrFailsCleanly) {
             // The objects work again once the host does.
             file.failAt(c.op, -1, [] {});
             if (c.stage == Stage::identify) {
-                EXPECT_EQ(analyzer->identify(&file, nullptr), 2);
+                EXPECT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
             } else if (c.stage == Stage::open) {
-                EXPECT_EQ(reader->open(0), 1);
+                EXPECT_EQ(reader->open(0), host_codes::succeeded);
             }
             if (c.stage != Stage::identify) {
                 for (int r = 0; r < 3; ++r) {
-                    ASSERT_EQ(reader->readRow(r, row.data()), 1) << "row " << r;
+                    ASSERT_EQ(reader->readRow(r, row.data()), host_codes::succeeded) << "row " << r;
                     EXPECT_EQ(row, expectedRow(image, c.threeBands, r)) << "row " << r;
                 }
             }
@@ -244,9 +245,9 @@ TEST_P(ShortRead, AtEveryByteOffset) {
         RecordingHostFile file(image.pixelPath);
         file.setContent(image.pixels);
         std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
-        ASSERT_EQ(analyzer->identify(&file, nullptr), 2);
+        ASSERT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
         std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
-        ASSERT_EQ(reader->open(0), 1);
+        ASSERT_EQ(reader->open(0), host_codes::succeeded);
 
         // Which read crosses offset, and how much of it arrives.
         int failingRow = 0, readIndex = 0;
@@ -266,18 +267,18 @@ TEST_P(ShortRead, AtEveryByteOffset) {
 
         std::vector<std::uint8_t> row(image.rowBytes, 0xEE);
         for (int r = 0; r < failingRow; ++r) {
-            ASSERT_EQ(reader->readRow(r, row.data()), 1);
+            ASSERT_EQ(reader->readRow(r, row.data()), host_codes::succeeded);
             EXPECT_EQ(row, expectedRow(image, threeBands, r));
         }
         std::fill(row.begin(), row.end(), 0xEE);
-        EXPECT_EQ(reader->readRow(failingRow, row.data()), 0);
+        EXPECT_EQ(reader->readRow(failingRow, row.data()), host_codes::failed);
         EXPECT_EQ(static_cast<int>(file.readCounts.size()), readIndex) << "a band after the short one was read";
         if (threeBands) {
             EXPECT_EQ(row, std::vector<std::uint8_t>(image.rowBytes, 0xEE));
         }
 
         for (int r = 0; r < 3; ++r) {
-            ASSERT_EQ(reader->readRow(r, row.data()), 1) << "row " << r << " after starting over";
+            ASSERT_EQ(reader->readRow(r, row.data()), host_codes::succeeded) << "row " << r << " after starting over";
             EXPECT_EQ(row, expectedRow(image, threeBands, r));
         }
     }

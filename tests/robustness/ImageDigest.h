@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/HostCodes.h"
+#include "host/ImageTags.h"
 #include "host/ModuleExports.h"
 
 namespace robustness {
@@ -19,25 +21,27 @@ inline std::string digestImage(NewRastrelFileAnalyzerFn newAnalyzer, HostFile& f
     if (analyzer == nullptr) return "no analyzer";
     const int recognised = analyzer->identify(&file, nullptr);
     out += "identify " + std::to_string(recognised);
-    if (recognised != 2) return out;
+    if (recognised != host_codes::recognised) return out;
     std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
     analyzer.reset();
     const int opened = reader->open(0);
     out += " open " + std::to_string(opened);
-    if (opened != 1) return out;
+    if (opened != host_codes::succeeded) return out;
 
     std::int32_t width = 0, height = 0, bits = 0, bands = 0;
-    reader->getTag(256, &width);
-    reader->getTag(257, &height);
-    reader->getTag(258, &bits);
-    reader->getTag(277, &bands);
-    for (int tag : {256, 257, 258, 262, 277, 282, 283, 296}) {
+    reader->getTag(image_tags::imageWidth, &width);
+    reader->getTag(image_tags::imageLength, &height);
+    reader->getTag(image_tags::bitsPerSample, &bits);
+    reader->getTag(image_tags::samplesPerPixel, &bands);
+    using namespace image_tags;
+    for (int tag : {imageWidth, imageLength, bitsPerSample, photometricInterpretation, samplesPerPixel, xResolution,
+                    yResolution, resolutionUnit}) {
         std::uint32_t word = 0;
         reader->getTag(tag, &word);
         out += " " + std::to_string(tag) + "=" + std::to_string(word);
     }
     const std::uint8_t* map = nullptr;
-    reader->getTag(320, &map);
+    reader->getTag(image_tags::colorMap, &map);
     if (bands != 3) out.append(reinterpret_cast<const char*>(map), 1024);
 
     const std::size_t rowBytes = bands == 3 ? 3u * static_cast<std::uint32_t>(width)
@@ -45,8 +49,8 @@ inline std::string digestImage(NewRastrelFileAnalyzerFn newAnalyzer, HostFile& f
     std::vector<char> row(rowBytes);
     for (int r = 0; r <= height; ++r) {
         const int delivered = reader->readRow(r, row.data());
-        out += delivered == 1 ? "|" : "x";
-        if (delivered == 1) {
+        out += delivered == host_codes::succeeded ? "|" : "x";
+        if (delivered == host_codes::succeeded) {
             out.append(row.data(), row.size());
             if (rowsDelivered != nullptr) ++*rowsDelivered;
         }

@@ -12,17 +12,20 @@
 #include <vector>
 
 #include "AllocationHook.h"
-#include "FixedHostFile.h"
+#include "MemoryHostFile.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/Exceptions.h"
+#include "host/HostCodes.h"
 #include "platform/PathParts.h"
 
 namespace {
 
 using geospot::GeoSpotAnalyzer;
 using geospot::HeaderRecord;
+using host_codes::notRecognised;
+using host_codes::recognised;
 using testing_support::RecordingHostFile;
 using testing_support::TempDir;
 
@@ -70,7 +73,7 @@ protected:
     void SetUp() override {
         dir.write("scene.hdr", "NCOLS 10\nNROWS 5\nNBANDS 3\n");
         RecordingHostFile scene(dir.file("scene.bil"), 150);
-        ASSERT_EQ(analyzer.identify(&scene, nullptr), 2);
+        ASSERT_EQ(analyzer.identify(&scene, nullptr), host_codes::recognised);
         pathBefore = analyzer.currentHeaderPath().c_str();
         recordBefore = analyzer.currentRecord();
     }
@@ -93,15 +96,16 @@ struct NameCase {
 
 TEST_F(AnalyzerState, NameCheckComparesExactlyAndTouchesNothing) {
     const NameCase cases[] = {
-        {"GeoSPOT", 2}, {"geospot", 0}, {"GEOSPOT", 0}, {"GeoSPOT ", 0}, {" GeoSPOT", 0},
-        {"GeoSPO", 0},  {"GeoSPOTX", 0}, {"", 0},
+        {"GeoSPOT", recognised},     {"geospot", notRecognised},  {"GEOSPOT", notRecognised},
+        {"GeoSPOT ", notRecognised}, {" GeoSPOT", notRecognised}, {"GeoSPO", notRecognised},
+        {"GeoSPOTX", notRecognised}, {"", notRecognised},
     };
     for (const auto& c : cases) {
         RecordingHostFile file(dir.file("scene.bil"), 150);
         EXPECT_EQ(analyzer.identify(&file, c.requested), c.expected) << '"' << c.requested << '"';
         EXPECT_TRUE(file.log.empty()) << '"' << c.requested << '"';
     }
-    EXPECT_EQ(analyzer.identify(nullptr, "GeoSPOT"), 2);
+    EXPECT_EQ(analyzer.identify(nullptr, "GeoSPOT"), host_codes::recognised);
     expectStateUnchanged();
 }
 
@@ -118,17 +122,17 @@ TEST_F(AnalyzerState, ExceptionFromPathReachesTheHostAndChangesNothing) {
 TEST_F(AnalyzerState, PathTooLongForTheRoomGivesZeroAndChangesNothing) {
     const std::string pixel = "/x/" + std::string(platform::kPathRoom, 'n') + ".bil";
     RecordingHostFile file(pixel, 150);
-    EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+    EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::notRecognised);
     EXPECT_EQ(file.log, std::vector<std::string>{"path"});
     expectStateUnchanged();
 }
 
 TEST_F(AnalyzerState, NoMemoryForTheHeaderPathGivesZeroAndChangesNothing) {
     dir.write("other.hdr", "NCOLS 4\nNROWS 4\n");
-    testing_support::FixedHostFile file(dir.file("other.bil"), 16);
+    testing_support::MemoryHostFile file(dir.file("other.bil"), 16);
     {
         testing_support::FailingAllocation failing(1);
-        EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+        EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::notRecognised);
         EXPECT_TRUE(failing.fired());
     }
     expectStateUnchanged();
@@ -138,7 +142,7 @@ TEST_F(AnalyzerState, NullPathGivesZero) {
     struct NullPath : HostFile {
         const char* path() override { return nullptr; }
     } file;
-    EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+    EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::notRecognised);
     expectStateUnchanged();
 }
 
@@ -146,7 +150,7 @@ TEST_F(AnalyzerState, TwoAnalyzersShareNothing) {
     GeoSpotAnalyzer second;
     dir.write("two.hdr", "NCOLS 4\nNROWS 4\n");
     RecordingHostFile two(dir.file("two.bil"), 16);
-    ASSERT_EQ(second.identify(&two, nullptr), 2);
+    ASSERT_EQ(second.identify(&two, nullptr), host_codes::recognised);
     EXPECT_STREQ(second.currentHeaderPath().c_str(), dir.file("two.hdr").c_str());
     EXPECT_EQ(second.currentRecord().ncols, 4);
     expectStateUnchanged();
@@ -165,7 +169,7 @@ protected:
 TEST_F(CallRules, PathFirstThenLengthOnce) {
     dir.write("scene.hdr", "NCOLS 10\nNROWS 5\n");
     RecordingHostFile file(dir.file("scene.bil"), 50);
-    EXPECT_EQ(analyzer.identify(&file, nullptr), 2);
+    EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::recognised);
     EXPECT_EQ(file.log, (std::vector<std::string>{"path", "length"}));
 }
 
@@ -174,11 +178,11 @@ TEST_F(CallRules, LengthNotAskedWhenTheHeaderCannotDecide) {
     for (const char* header : headers) {
         dir.write("scene.hdr", header);
         RecordingHostFile file(dir.file("scene.bil"), 50);
-        EXPECT_EQ(analyzer.identify(&file, nullptr), 0) << header;
+        EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::notRecognised) << header;
         EXPECT_EQ(file.log, std::vector<std::string>{"path"}) << header;
     }
     RecordingHostFile missing(dir.file("missing.bil"), 50);
-    EXPECT_EQ(analyzer.identify(&missing, nullptr), 0);
+    EXPECT_EQ(analyzer.identify(&missing, nullptr), host_codes::notRecognised);
     EXPECT_EQ(missing.log, std::vector<std::string>{"path"});
 }
 
@@ -192,7 +196,7 @@ TEST_F(CallRules, FileAndMemoryExceptionsFromLengthGiveZero) {
     for (const auto& thrower : throwers) {
         RecordingHostFile file(dir.file("scene.bil"), 50);
         file.failAt("length", 1, thrower);
-        EXPECT_EQ(analyzer.identify(&file, nullptr), 0);
+        EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::notRecognised);
         EXPECT_EQ(file.log, (std::vector<std::string>{"path", "length"}));
         // The check ran as far as the length: path and record are those of this header.
         EXPECT_STREQ(analyzer.currentHeaderPath().c_str(), dir.file("scene.hdr").c_str());
@@ -207,7 +211,7 @@ TEST_F(CallRules, OtherExceptionsFromLengthReachTheHost) {
     EXPECT_THROW(analyzer.identify(&file, nullptr), std::runtime_error);
     // Nothing was left open: the same analyzer recognises the file next time.
     RecordingHostFile again(dir.file("scene.bil"), 50);
-    EXPECT_EQ(analyzer.identify(&again, nullptr), 2);
+    EXPECT_EQ(analyzer.identify(&again, nullptr), host_codes::recognised);
 }
 
 TEST(AnalyzerConstruction, RecordIsValueInitialised) {
@@ -226,10 +230,10 @@ TEST(AnalyzerConstruction, RecordIsValueInitialised) {
 TEST(AnalyzerLifetime, DeletingThroughTheInterfaceReleasesTheHeaderPath) {
     TempDir dir;
     dir.write("scene.hdr", "NCOLS 10\nNROWS 5\n");
-    testing_support::FixedHostFile file(dir.file("scene.bil"), 50);
+    testing_support::MemoryHostFile file(dir.file("scene.bil"), 50);
     const long long before = testing_support::liveAllocations();
     FileAnalyzer* analyzer = new GeoSpotAnalyzer();
-    ASSERT_EQ(analyzer->identify(&file, nullptr), 2);
+    ASSERT_EQ(analyzer->identify(&file, nullptr), host_codes::recognised);
     EXPECT_GT(testing_support::liveAllocations(), before + 1);  // the analyzer and its header path
     delete analyzer;
     EXPECT_EQ(testing_support::liveAllocations(), before);

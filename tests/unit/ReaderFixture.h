@@ -16,6 +16,7 @@
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "analyzer/HeaderRecord.h"
+#include "host/HostCodes.h"
 #include "reader/GeoSpotReader.h"
 
 namespace reader_test {
@@ -72,7 +73,8 @@ public:
     // A reader as createReader makes it after the content check, which must succeed.
     std::unique_ptr<GeoSpotReader> recognised() {
         GeoSpotAnalyzer analyzer;
-        EXPECT_EQ(analyzer.identify(&file, nullptr), 2) << "the fixture's header and pixels disagree";
+        EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::recognised)
+            << "the fixture's header and pixels disagree";
         return std::unique_ptr<GeoSpotReader>(static_cast<GeoSpotReader*>(analyzer.createReader(&file)));
     }
 
@@ -84,7 +86,8 @@ public:
     // The record the content check leaves for this header and pixel file.
     HeaderRecord checkedRecord() {
         GeoSpotAnalyzer analyzer;
-        EXPECT_EQ(analyzer.identify(&file, nullptr), 2) << "the fixture's header and pixels disagree";
+        EXPECT_EQ(analyzer.identify(&file, nullptr), host_codes::recognised)
+            << "the fixture's header and pixels disagree";
         return analyzer.currentRecord();
     }
 
@@ -99,7 +102,7 @@ public:
     // Calls on the HostFile from here on are what calls() reports.
     void mark() { from = file.log.size(); }
 
-    // The HostFile calls since the mark, as "read(10)", "seek(16,0)", "path", ...
+    // The HostFile calls since the mark, as "read(10)", "seek(16 from start)", "path", ...
     std::vector<std::string> calls() const {
         std::vector<std::string> out;
         std::size_t reads = 0, seeks = 0;
@@ -110,7 +113,10 @@ public:
                 entry = "read(" + std::to_string(file.readCounts[reads++]) + ")";
             } else if (op == "seek") {
                 const auto& s = file.seeks[seeks++];
-                entry = "seek(" + std::to_string(s.first) + "," + std::to_string(s.second) + ")";
+                const char* origin = s.second == host_codes::fromStart     ? " from start"
+                                     : s.second == host_codes::fromCurrent ? " from current"
+                                                                           : " from ?";
+                entry = "seek(" + std::to_string(s.first) + origin + ")";
             }
             if (i >= from) out.push_back(entry);
         }

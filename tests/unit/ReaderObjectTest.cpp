@@ -6,6 +6,7 @@
 
 #include "ReaderFixture.h"
 #include "host/Exceptions.h"
+#include "host/HostCodes.h"
 
 namespace reader_test {
 namespace {
@@ -14,14 +15,14 @@ TEST(ReaderObject, CarriesTheCheckedRecordAndHeaderPathAndIgnoresLaterChecks) {
     // 10 columns with 4 skipped bytes ahead of each band row: band rows of 14.
     Image first("NCOLS 10\nNROWS 5\nNBANDS 3\nSKIPBYTES 2\nRECORDSKIPBYTES 4\n", countingBytes(2 + 5 * 42));
     GeoSpotAnalyzer analyzer;
-    ASSERT_EQ(analyzer.identify(&first.file, nullptr), 2);
+    ASSERT_EQ(analyzer.identify(&first.file, nullptr), host_codes::recognised);
     std::unique_ptr<FileReader> made(analyzer.createReader(&first.file));
     ASSERT_NE(made, nullptr);
     const auto& reader = static_cast<const GeoSpotReader&>(*made);
     const HeaderRecord checked = analyzer.currentRecord();
 
     Image second("NCOLS 3\nNROWS 1\n", countingBytes(3));
-    ASSERT_EQ(analyzer.identify(&second.file, nullptr), 2);
+    ASSERT_EQ(analyzer.identify(&second.file, nullptr), host_codes::recognised);
     ASSERT_EQ(analyzer.currentRecord().ncols, 3);
 
     EXPECT_EQ(reader.currentHeaderPath(), first.headerPath.c_str());
@@ -41,7 +42,7 @@ TEST(ReaderObject, CarriesTheCheckedRecordAndHeaderPathAndIgnoresLaterChecks) {
 TEST(ReaderObject, IsMadeAfterAFailedCheckWithWhatThatCheckWrote) {
     Image image("NCOLS 17\n");  // no NROWS: never recognised
     GeoSpotAnalyzer analyzer;
-    ASSERT_EQ(analyzer.identify(&image.file, nullptr), 0);
+    ASSERT_EQ(analyzer.identify(&image.file, nullptr), host_codes::notRecognised);
     std::unique_ptr<FileReader> made(analyzer.createReader(&image.file));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(static_cast<const GeoSpotReader&>(*made).currentRecord().ncols, 17);
@@ -102,7 +103,7 @@ TEST(ReaderObject, DeletionGivesBackTheBandBuffers) {
     Image image("NBANDS 3\nBAND_RGB 321\n");
     const long long before = heapInUse();
     std::unique_ptr<FileReader> reader = image.withRecord(wideThreeBandRecord());
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
     if (heapInUse() - before < kBuffers) GTEST_SKIP() << "the heap in use is not glibc's; run under valgrind instead";
     reader.reset();
     EXPECT_LT(heapInUse() - before, kBuffers / 8);
@@ -113,10 +114,10 @@ TEST(ReaderObject, ASecondOpenGivesBackTheFirstOpensBandBuffers) {
     Image image("NBANDS 3\n");
     const long long before = heapInUse();
     std::unique_ptr<FileReader> reader = image.withRecord(wideThreeBandRecord());
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
     const long long afterFirst = heapInUse();
     if (afterFirst - before < kBuffers) GTEST_SKIP() << "the heap in use is not glibc's; run under valgrind instead";
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
     EXPECT_LT(heapInUse() - afterFirst, kBuffers / 8);
     reader.reset();
     EXPECT_LT(heapInUse() - before, kBuffers / 8);

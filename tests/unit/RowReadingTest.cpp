@@ -7,11 +7,15 @@
 
 #include "ReaderFixture.h"
 #include "host/Exceptions.h"
+#include "host/HostCodes.h"
+#include "host/ImageTags.h"
 
 namespace reader_test {
 namespace {
 
 using Calls = std::vector<std::string>;
+
+constexpr int kNotOpened = -1;
 constexpr std::uint8_t kGuard = 0xEE;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
@@ -40,12 +44,13 @@ TEST(RowReading, SingleBandRowsFollowTheLeadingBytesInSequence) {
     auto reader = image.opened();
     std::vector<std::uint8_t> row(4);
     for (int r = 0; r < 3; ++r) {
-        ASSERT_EQ(reader->readRow(r, row.data()), 1);
+        ASSERT_EQ(reader->readRow(r, row.data()), host_codes::succeeded);
         EXPECT_EQ(row, slice(pixels, 16 + 4 * static_cast<std::size_t>(r), 4)) << "row " << r;
     }
-    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
     EXPECT_EQ(row, slice(pixels, 16, 4));
-    EXPECT_EQ(image.calls(), (Calls{"seek(16,0)", "read(4)", "read(4)", "read(4)", "seek(16,0)", "read(4)"}));
+    EXPECT_EQ(image.calls(),
+              (Calls{"seek(16 from start)", "read(4)", "read(4)", "read(4)", "seek(16 from start)", "read(4)"}));
 }
 
 TEST(RowReading, TheRowNumberOnlySaysWhetherToStartOver) {
@@ -55,11 +60,11 @@ TEST(RowReading, TheRowNumberOnlySaysWhetherToStartOver) {
     std::vector<std::uint8_t> row(4);
     const int rows[] = {0, 7, 3};
     for (std::size_t i = 0; i < 3; ++i) {
-        ASSERT_EQ(reader->readRow(rows[i], row.data()), 1);
+        ASSERT_EQ(reader->readRow(rows[i], row.data()), host_codes::succeeded);
         EXPECT_EQ(row, slice(pixels, 4 * i, 4)) << "call " << i;
     }
     // Past the last row the read comes up short.
-    EXPECT_EQ(reader->readRow(3, row.data()), 0);
+    EXPECT_EQ(reader->readRow(3, row.data()), host_codes::failed);
 }
 
 TEST(RowReading, AFirstCallWithAnotherRowReadsFromWhereTheHostFileStands) {
@@ -68,7 +73,7 @@ TEST(RowReading, AFirstCallWithAnotherRowReadsFromWhereTheHostFileStands) {
     auto reader = image.opened();
     image.file.position = 5;
     std::vector<std::uint8_t> row(4);
-    ASSERT_EQ(reader->readRow(5, row.data()), 1);
+    ASSERT_EQ(reader->readRow(5, row.data()), host_codes::succeeded);
     EXPECT_EQ(row, slice(pixels, 5, 4));
     EXPECT_EQ(image.calls(), Calls{"read(4)"});
 }
@@ -90,12 +95,13 @@ TEST(RowReading, ThreeBandRowsComeOutInRedGreenBlueOrder) {
                     bytesOf(std::string("#") + c.file));
         auto reader = image.opened();
         auto row = guarded();
-        ASSERT_EQ(reader->readRow(0, row.data()), 1);
+        ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
         EXPECT_EQ(rowOf(row, 9), "RGBrgbQHC");
-        ASSERT_EQ(reader->readRow(1, row.data()), 1);
+        ASSERT_EQ(reader->readRow(1, row.data()), host_codes::succeeded);
         EXPECT_EQ(rowOf(row, 9), "SIDsidTJE");
         EXPECT_TRUE(guardsFrom(row, 9));
-        EXPECT_EQ(image.calls(), (Calls{"seek(1,0)", "read(3)", "read(3)", "read(3)", "read(3)", "read(3)", "read(3)"}));
+        EXPECT_EQ(image.calls(),
+                  (Calls{"seek(1 from start)", "read(3)", "read(3)", "read(3)", "read(3)", "read(3)", "read(3)"}));
     }
 }
 
@@ -103,10 +109,10 @@ TEST(RowReading, SixteenBitBandsDeliverTheFirstNcolsBytesOfEachBandRow) {
     Image image("NCOLS 3\nNROWS 1\nNBITS 16\nNBANDS 3\n", bytesOf("ABCDEFabcdef123456"));
     auto reader = image.opened();
     auto row = guarded();
-    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
     EXPECT_EQ(rowOf(row, 9), "Aa1Bb2Cc3");
     EXPECT_TRUE(guardsFrom(row, 9));
-    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "read(6)", "read(6)", "read(6)"}));
+    EXPECT_EQ(image.calls(), (Calls{"seek(0 from start)", "read(6)", "read(6)", "read(6)"}));
 }
 
 TEST(RowReading, FourBitBandsDeliverZeroForColumnsNoBandRowReaches) {
@@ -114,9 +120,9 @@ TEST(RowReading, FourBitBandsDeliverZeroForColumnsNoBandRowReaches) {
     Image image("NCOLS 4\nNROWS 2\nNBITS 4\nNBANDS 3\n", bytesOf("ABabxyCDcdzw"));
     auto reader = image.opened();
     auto row = guarded();
-    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
     EXPECT_EQ(rowOf(row, 12), std::string("AaxBby", 6) + std::string(6, '\0'));
-    ASSERT_EQ(reader->readRow(1, row.data()), 1);
+    ASSERT_EQ(reader->readRow(1, row.data()), host_codes::succeeded);
     EXPECT_EQ(rowOf(row, 12), std::string("CczDdw", 6) + std::string(6, '\0'));
     EXPECT_TRUE(guardsFrom(row, 12));
 }
@@ -155,22 +161,23 @@ TEST(RowReading, RecordSkipBytesComeBeforeEachBandRow) {
                 bytesOf("..RRR..GGG..BBB" "..rrr..ggg..bbb"));
     auto reader = image.opened();
     auto row = guarded();
-    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
     EXPECT_EQ(rowOf(row, 9), "RGBRGBRGB");
-    ASSERT_EQ(reader->readRow(1, row.data()), 1);
+    ASSERT_EQ(reader->readRow(1, row.data()), host_codes::succeeded);
     EXPECT_EQ(rowOf(row, 9), "rgbrgbrgb");
-    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)",
-                                    "seek(2,1)", "read(3)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)"}));
+    EXPECT_EQ(image.calls(), (Calls{"seek(0 from start)", "seek(2 from current)", "read(3)", "seek(2 from current)",
+                                    "read(3)", "seek(2 from current)", "read(3)", "seek(2 from current)", "read(3)",
+                                    "seek(2 from current)", "read(3)", "seek(2 from current)", "read(3)"}));
 }
 
 TEST(RowReading, ASingleBandRowCutShortByTheFileEndFails) {
     Image image("NCOLS 4\nNROWS 2\n", countingBytes(8));
     auto reader = image.recognised();
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
     image.file.content.resize(6);
     std::vector<std::uint8_t> row(4);
-    EXPECT_EQ(reader->readRow(0, row.data()), 1);
-    EXPECT_EQ(reader->readRow(1, row.data()), 0);
+    EXPECT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
+    EXPECT_EQ(reader->readRow(1, row.data()), host_codes::failed);
 }
 
 TEST(RowReading, AShortSecondBandReadsNoThirdAndLeavesTheHostBufferAlone) {
@@ -179,16 +186,17 @@ TEST(RowReading, AShortSecondBandReadsNoThirdAndLeavesTheHostBufferAlone) {
     auto reader = image.opened();
     image.file.shortReadAt(2, 1);
     auto row = guarded();
-    EXPECT_EQ(reader->readRow(0, row.data()), 0);
+    EXPECT_EQ(reader->readRow(0, row.data()), host_codes::failed);
     EXPECT_TRUE(guardsFrom(row, 0));
-    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "seek(2,1)", "read(3)", "seek(2,1)", "read(3)"}));
+    EXPECT_EQ(image.calls(),
+              (Calls{"seek(0 from start)", "seek(2 from current)", "read(3)", "seek(2 from current)", "read(3)"}));
 
     // The end of the file inside the third band fails the row as well.
     image.file.content.resize(pixels.size() - 1);
-    EXPECT_EQ(reader->readRow(0, row.data()), 0);
+    EXPECT_EQ(reader->readRow(0, row.data()), host_codes::failed);
     EXPECT_TRUE(guardsFrom(row, 0));
     image.file.content = pixels;
-    ASSERT_EQ(reader->readRow(0, row.data()), 1);
+    ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
     EXPECT_EQ(rowOf(row, 9), "RGBRGBRGB");
 }
 
@@ -205,14 +213,15 @@ TEST(RowReading, SingleBandRowsStoreNoMoreThanTheRowTheTagsDescribe) {
         Calls firstRowCalls;
     } cases[] = {
         // Stored rows longer than the host's row: the rest is passed over.
-        {"NCOLS 10\nNROWS 2\nTOTALROWBYTES 16\n", 32, 32, 10, 10, 0, 16, {"seek(0,0)", "read(10)", "seek(6,1)"}},
+        {"NCOLS 10\nNROWS 2\nTOTALROWBYTES 16\n", 32, 32, 10, 10, 0, 16,
+         {"seek(0 from start)", "read(10)", "seek(6 from current)"}},
         // Skipped bytes ahead of a default row of 14: 4 skipped, 10 stored, 4 passed.
         {"NCOLS 10\nNROWS 2\nRECORDSKIPBYTES 4\n", 28, 36, 10, 10, 4, 18,
-         {"seek(0,0)", "seek(4,1)", "read(10)", "seek(4,1)"}},
+         {"seek(0 from start)", "seek(4 from current)", "read(10)", "seek(4 from current)"}},
         // Stored rows shorter than the host's row: only the stored row.
-        {"NCOLS 5\nNROWS 2\nNBITS 4\n", 4, 4, 3, 2, 0, 2, {"seek(0,0)", "read(2)"}},
-        {"NCOLS 10\nNROWS 2\nNBITS 1\n", 2, 2, 2, 1, 0, 1, {"seek(0,0)", "read(1)"}},
-        {"NCOLS 3\nNROWS 2\nNBITS 16\n", 12, 12, 6, 6, 0, 6, {"seek(0,0)", "read(6)"}},
+        {"NCOLS 5\nNROWS 2\nNBITS 4\n", 4, 4, 3, 2, 0, 2, {"seek(0 from start)", "read(2)"}},
+        {"NCOLS 10\nNROWS 2\nNBITS 1\n", 2, 2, 2, 1, 0, 1, {"seek(0 from start)", "read(1)"}},
+        {"NCOLS 3\nNROWS 2\nNBITS 16\n", 12, 12, 6, 6, 0, 6, {"seek(0 from start)", "read(6)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
@@ -221,20 +230,20 @@ TEST(RowReading, SingleBandRowsStoreNoMoreThanTheRowTheTagsDescribe) {
         const auto pixels = countingBytes(c.fileBytes, 1);
         image.file.setContent(pixels);
         auto reader = image.withRecord(record);
-        ASSERT_EQ(reader->open(0), 1);
+        ASSERT_EQ(reader->open(0), host_codes::succeeded);
         std::int32_t ncols = 0, nbits = 0;
-        ASSERT_EQ(reader->getTag(256, &ncols), 1);
-        ASSERT_EQ(reader->getTag(258, &nbits), 1);
+        ASSERT_EQ(reader->getTag(image_tags::imageWidth, &ncols), host_codes::succeeded);
+        ASSERT_EQ(reader->getTag(image_tags::bitsPerSample, &nbits), host_codes::succeeded);
         ASSERT_EQ(static_cast<std::size_t>(ncols * nbits + 7) / 8, c.hostRow);
 
         image.mark();
         auto row = guarded();
-        ASSERT_EQ(reader->readRow(0, row.data()), 1);
+        ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
         EXPECT_EQ(image.calls(), c.firstRowCalls);
         EXPECT_EQ(slice(row, 0, c.stored), slice(pixels, c.firstRowAt, c.stored));
         EXPECT_TRUE(guardsFrom(row, c.stored));
         row = guarded();
-        ASSERT_EQ(reader->readRow(1, row.data()), 1);
+        ASSERT_EQ(reader->readRow(1, row.data()), host_codes::succeeded);
         EXPECT_EQ(slice(row, 0, c.stored), slice(pixels, c.firstRowAt + c.rowStride, c.stored));
         EXPECT_TRUE(guardsFrom(row, c.stored));
     }
@@ -245,29 +254,29 @@ TEST(RowReading, AReaderWithoutAGoodOpenOrWithoutRowLayoutCallsNothing) {
         const char* name;
         const char* header;
         std::size_t bytes;
-        int openResult;  // the HostFile's; -1: the reader is not opened
+        int openResult;  // the HostFile's; kNotOpened: the reader is not opened
         int opens;
     } cases[] = {
-        {"never opened", "NCOLS 2\nNROWS 1\n", 2, -1, 0},
-        {"the host file did not open", "NCOLS 2\nNROWS 1\n", 2, 0, 0},
-        {"three bands never opened", "NCOLS 2\nNROWS 1\nNBANDS 3\n", 6, -1, 0},
-        {"an unknown band order", "NCOLS 2\nNROWS 1\nNBANDS 3\nBAND_RGB 2\n", 6, 1, 0},
-        {"two bands", "NCOLS 2\nNROWS 1\nNBANDS 2\n", 4, 1, 1},
-        {"no bands", "NCOLS 2\nNROWS 1\nNBANDS 0\nTOTALROWBYTES 2\n", 2, 1, 1},
-        {"four bands", "NCOLS 2\nNROWS 1\nNBANDS 4\n", 8, 1, 1},
+        {"never opened", "NCOLS 2\nNROWS 1\n", 2, kNotOpened, host_codes::failed},
+        {"the host file did not open", "NCOLS 2\nNROWS 1\n", 2, host_codes::failed, host_codes::failed},
+        {"three bands never opened", "NCOLS 2\nNROWS 1\nNBANDS 3\n", 6, kNotOpened, host_codes::failed},
+        {"an unknown band order", "NCOLS 2\nNROWS 1\nNBANDS 3\nBAND_RGB 2\n", 6, host_codes::succeeded, host_codes::failed},
+        {"two bands", "NCOLS 2\nNROWS 1\nNBANDS 2\n", 4, host_codes::succeeded, host_codes::succeeded},
+        {"no bands", "NCOLS 2\nNROWS 1\nNBANDS 0\nTOTALROWBYTES 2\n", 2, host_codes::succeeded, host_codes::succeeded},
+        {"four bands", "NCOLS 2\nNROWS 1\nNBANDS 4\n", 8, host_codes::succeeded, host_codes::succeeded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Image image(c.header, countingBytes(c.bytes));
         auto reader = image.recognised();
-        if (c.openResult >= 0) {
+        if (c.openResult != kNotOpened) {
             image.file.openResult = c.openResult;
             EXPECT_EQ(reader->open(0), c.opens);
         }
         image.mark();
         auto row = guarded();
-        EXPECT_EQ(reader->readRow(0, row.data()), 0);
-        EXPECT_EQ(reader->readRow(1, row.data()), 0);
+        EXPECT_EQ(reader->readRow(0, row.data()), host_codes::failed);
+        EXPECT_EQ(reader->readRow(1, row.data()), host_codes::failed);
         EXPECT_TRUE(image.calls().empty());
         EXPECT_TRUE(guardsFrom(row, 0));
     }

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "ReaderFixture.h"
+#include "host/HostCodes.h"
+#include "host/ImageTags.h"
 
 namespace reader_test {
 namespace {
@@ -15,37 +17,37 @@ constexpr std::uint32_t kUntouched = 0xA5A5A5A5u;
 
 std::int32_t intTag(FileReader& reader, int tag) {
     std::int32_t value = static_cast<std::int32_t>(kUntouched);
-    EXPECT_EQ(reader.getTag(tag, &value), 1) << "tag " << tag;
+    EXPECT_EQ(reader.getTag(tag, &value), host_codes::succeeded) << "tag " << tag;
     return value;
 }
 
 float realTag(FileReader& reader, int tag) {
     float value = 0.0f;
-    EXPECT_EQ(reader.getTag(tag, &value), 1) << "tag " << tag;
+    EXPECT_EQ(reader.getTag(tag, &value), host_codes::succeeded) << "tag " << tag;
     return value;
 }
 
 TEST(TagQuery, AnswersTheNineTagsOfAnOpenedSingleBandImage) {
     Image image("NCOLS 10\nNROWS 5\nNBITS 8\nMAPUNITS meters\nXDIM 10\nYDIM 4\n", countingBytes(50));
     auto reader = image.opened();
-    EXPECT_EQ(intTag(*reader, 256), 10);
-    EXPECT_EQ(intTag(*reader, 257), 5);
-    EXPECT_EQ(intTag(*reader, 258), 8);
-    EXPECT_EQ(intTag(*reader, 262), 3);
-    EXPECT_EQ(intTag(*reader, 277), 1);
-    EXPECT_EQ(realTag(*reader, 282), 0.001f);
-    EXPECT_EQ(realTag(*reader, 283), 0.0025f);
-    EXPECT_EQ(intTag(*reader, 296), 3);
+    EXPECT_EQ(intTag(*reader, image_tags::imageWidth), 10);
+    EXPECT_EQ(intTag(*reader, image_tags::imageLength), 5);
+    EXPECT_EQ(intTag(*reader, image_tags::bitsPerSample), 8);
+    EXPECT_EQ(intTag(*reader, image_tags::photometricInterpretation), image_tags::photometricPalette);
+    EXPECT_EQ(intTag(*reader, image_tags::samplesPerPixel), 1);
+    EXPECT_EQ(realTag(*reader, image_tags::xResolution), 0.001f);
+    EXPECT_EQ(realTag(*reader, image_tags::yResolution), 0.0025f);
+    EXPECT_EQ(intTag(*reader, image_tags::resolutionUnit), image_tags::unitCentimetre);
 
     const PaletteEntry* colorMap = nullptr;
-    ASSERT_EQ(reader->getTag(320, &colorMap), 1);
+    ASSERT_EQ(reader->getTag(image_tags::colorMap, &colorMap), host_codes::succeeded);
     EXPECT_EQ(colorMap, &reader->currentRecord().palette[0]);
     EXPECT_TRUE(sameEntry(colorMap[7], 7, 7, 7));  // the grey ramp: no palette file
     // Asked again, the same answers.
-    EXPECT_EQ(intTag(*reader, 256), 10);
-    EXPECT_EQ(realTag(*reader, 282), 0.001f);
+    EXPECT_EQ(intTag(*reader, image_tags::imageWidth), 10);
+    EXPECT_EQ(realTag(*reader, image_tags::xResolution), 0.001f);
     const PaletteEntry* again = nullptr;
-    ASSERT_EQ(reader->getTag(320, &again), 1);
+    ASSERT_EQ(reader->getTag(image_tags::colorMap, &again), host_codes::succeeded);
     EXPECT_EQ(again, colorMap);
     EXPECT_TRUE(image.calls().empty());
 }
@@ -56,7 +58,7 @@ TEST(TagQuery, UnsupportedTagsReturnZeroAndLeaveTheStorage) {
     for (int tag : {259, -1, 255, 321, 999, 0, 263, std::numeric_limits<int>::min()}) {
         SCOPED_TRACE(tag);
         std::uint64_t storage = 0xA5A5A5A5A5A5A5A5ull;
-        EXPECT_EQ(reader->getTag(tag, &storage), 0);
+        EXPECT_EQ(reader->getTag(tag, &storage), host_codes::failed);
         EXPECT_EQ(storage, 0xA5A5A5A5A5A5A5A5ull);
     }
 }
@@ -72,8 +74,8 @@ TEST(TagQuery, PhotometricDependsOnTheBandCountAlone) {
         HeaderRecord r{};
         r.nbands = c.nbands;
         auto reader = image.withRecord(r);
-        EXPECT_EQ(intTag(*reader, 262), c.photometric);
-        EXPECT_EQ(intTag(*reader, 277), c.nbands);
+        EXPECT_EQ(intTag(*reader, image_tags::photometricInterpretation), c.photometric);
+        EXPECT_EQ(intTag(*reader, image_tags::samplesPerPixel), c.nbands);
     }
 }
 
@@ -85,10 +87,10 @@ TEST(TagQuery, IntegerAnswersAreCopiedWithoutRangeCheck) {
     r.nbits = 0;
     r.resolutionUnit = 7;
     auto reader = image.withRecord(r);
-    EXPECT_EQ(intTag(*reader, 256), -5);
-    EXPECT_EQ(intTag(*reader, 257), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(intTag(*reader, 258), 0);
-    EXPECT_EQ(intTag(*reader, 296), 7);
+    EXPECT_EQ(intTag(*reader, image_tags::imageWidth), -5);
+    EXPECT_EQ(intTag(*reader, image_tags::imageLength), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(intTag(*reader, image_tags::bitsPerSample), 0);
+    EXPECT_EQ(intTag(*reader, image_tags::resolutionUnit), 7);
 }
 
 TEST(TagQuery, ResolutionsAreNarrowedToTheNearest32BitReal) {
@@ -117,15 +119,15 @@ TEST(TagQuery, ResolutionsAreNarrowedToTheNearest32BitReal) {
         r.xResolution = c.held;
         r.yResolution = -c.held;
         auto reader = image.withRecord(r);
-        EXPECT_EQ(realTag(*reader, 282), c.answered);
-        EXPECT_EQ(realTag(*reader, 283), -c.answered);
+        EXPECT_EQ(realTag(*reader, image_tags::xResolution), c.answered);
+        EXPECT_EQ(realTag(*reader, image_tags::yResolution), -c.answered);
     }
 }
 
 TEST(TagQuery, AnInfiniteResolutionFromXdimZeroStaysInfinite) {
     Image image("NCOLS 2\nNROWS 1\nXDIM 0\n", {0, 0});
     auto reader = image.opened();
-    const float x = realTag(*reader, 282);
+    const float x = realTag(*reader, image_tags::xResolution);
     EXPECT_TRUE(std::isinf(x) && x > 0);
 }
 
@@ -133,13 +135,13 @@ TEST(TagQuery, TheColorMapShowsALaterOpensPalette) {
     Image image("NCOLS 2\nNROWS 1\n", {0, 0});
     auto reader = image.opened();
     const PaletteEntry* colorMap = nullptr;
-    ASSERT_EQ(reader->getTag(320, &colorMap), 1);
+    ASSERT_EQ(reader->getTag(image_tags::colorMap, &colorMap), host_codes::succeeded);
     ASSERT_TRUE(isGreyRamp(colorMap));
 
     std::string clr;
     for (int i = 0; i < 256; ++i) clr += std::to_string(i) + " 200 100 " + std::to_string(i) + "\n";
     image.dir.write("scene.clr", clr);
-    ASSERT_EQ(reader->open(0), 1);
+    ASSERT_EQ(reader->open(0), host_codes::succeeded);
     EXPECT_TRUE(sameEntry(colorMap[7], 200, 100, 7));
 }
 
