@@ -169,7 +169,7 @@ TEST_F(ContentCheck, StoresTheExactRowSizesOfTheMatchingLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.header) + " with " + std::to_string(c.length) + " bytes");
-        ASSERT_EQ(identify(c.header, c.length), 2);
+        ASSERT_EQ(identify(c.header, c.length), host_codes::recognised);
         EXPECT_EQ(analyzer.currentRecord().bandRowBytes, c.bandRowBytes);
         EXPECT_EQ(analyzer.currentRecord().totalRowBytes, c.totalRowBytes);
     }

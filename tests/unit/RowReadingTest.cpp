@@ -134,25 +134,25 @@ TEST(RowReading, OddWidthSubByteRowsStoredAsWholeBytesAreReadWhole) {
     auto reader = image.opened();
     std::vector<std::uint8_t> row(50);
     for (int r = 0; r < 2; ++r) {
-        ASSERT_EQ(reader->readRow(r, row.data()), 1);
+        ASSERT_EQ(reader->readRow(r, row.data()), host_codes::succeeded);
         EXPECT_EQ(row, slice(pixels, 50 * static_cast<std::size_t>(r), 50)) << "row " << r;
     }
-    EXPECT_EQ(image.calls(), (Calls{"seek(0,0)", "read(50)", "read(50)"}));
+    EXPECT_EQ(image.calls(), (Calls{"seek(0 from start)", "read(50)", "read(50)"}));
 
     // Three bands of such rows: every band row whole, none shifted.
     const auto bands = countingBytes(2 * 3 * 50, 1);
     Image rgb("NCOLS 99\nNROWS 2\nNBITS 4\nNBANDS 3\n", bands);
     auto rgbReader = rgb.opened();
     std::vector<std::uint8_t> pixelsOut(3 * 99);
-    ASSERT_EQ(rgbReader->readRow(0, pixelsOut.data()), 1);
-    ASSERT_EQ(rgbReader->readRow(1, pixelsOut.data()), 1);
+    ASSERT_EQ(rgbReader->readRow(0, pixelsOut.data()), host_codes::succeeded);
+    ASSERT_EQ(rgbReader->readRow(1, pixelsOut.data()), host_codes::succeeded);
     for (std::size_t i = 0; i < 99; ++i) {
         for (std::size_t k = 0; k < 3; ++k) {
             const std::uint8_t want = i < 50 ? bands[150 + 50 * k + i] : 0;
             ASSERT_EQ(pixelsOut[3 * i + k], want) << "column " << i << " band " << k;
         }
     }
-    EXPECT_EQ(rgb.calls(), (Calls{"seek(0,0)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)"}));
+    EXPECT_EQ(rgb.calls(), (Calls{"seek(0 from start)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)"}));
 }
 
 TEST(RowReading, RecordSkipBytesComeBeforeEachBandRow) {
