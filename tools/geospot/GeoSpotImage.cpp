@@ -53,7 +53,7 @@ std::string pixelFileHint(const std::string& path) {
 GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path) : file(path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw ImageError(std::string("cannot open: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw ImageError("is a folder, not a pixel file");
+    if (S_ISDIR(st.st_mode)) throw NotAnImageError("is a folder, not a pixel file");
 
     analyzer = module.newAnalyzer();
     if (!analyzer) throw ImageError("the module could not make an analyzer");
@@ -75,7 +75,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
             if (!fs::exists(header, ec)) why += " (there is no header " + header.string() + " beside it)";
             else why += " (its header " + header.string() + " does not describe a pixel file of its size)";
         }
-        throw ImageError(why);
+        throw NotAnImageError(why);
     }
 
     try {
@@ -144,6 +144,17 @@ void GeoSpotImage::readRow(std::int32_t row, std::uint8_t* buffer) {
         throw ImageError("row " + std::to_string(row) + " could not be read: " +
                          (why == 0 ? std::string("the pixel file ends early") : std::string(std::strerror(why))));
     }
+}
+
+void GeoSpotImage::passRow(std::int32_t row, std::uint8_t* scratch) {
+    struct Passing {
+        PosixHostFile& f;
+        explicit Passing(PosixHostFile& file) : f(file) { f.passReads(true); }
+        ~Passing() { f.passReads(false); }
+        Passing(const Passing&) = delete;
+        Passing& operator=(const Passing&) = delete;
+    } passing(file);
+    readRow(row, scratch);
 }
 
 } // namespace geospot_tool

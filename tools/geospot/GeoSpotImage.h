@@ -19,9 +19,15 @@ struct ImageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The file is there but the module does not take it for a GeoSPOT image.
+struct NotAnImageError : ImageError {
+    using ImageError::ImageError;
+};
+
 class GeoSpotImage {
 public:
-    // Recognises and opens the pixel file at path; throws ImageError.
+    // Recognises and opens the pixel file at path; throws NotAnImageError
+    // when the module does not recognise it, ImageError for other failures.
     GeoSpotImage(const ModuleLibrary& module, const std::string& path);
     ~GeoSpotImage();
     GeoSpotImage(const GeoSpotImage&) = delete;
@@ -34,6 +40,10 @@ public:
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes; throws ImageError.
     void readRow(std::int32_t row, std::uint8_t* buffer);
+    // Moves past the next row as readRow would, without fetching its pixels:
+    // the host file advances instead of reading. scratch holds rowBytes()
+    // bytes and is left with no meaning.
+    void passRow(std::int32_t row, std::uint8_t* scratch);
 
 private:
     void queryTags();

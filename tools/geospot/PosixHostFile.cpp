@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +28,8 @@ int PosixHostFile::open(int /*mode*/) {
     fd = ::open(pathText.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    struct stat st {};
+    openedSize = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     position = 0;
     return 1;
 }
@@ -65,8 +68,16 @@ std::size_t PosixHostFile::fill(std::uint8_t* target, std::size_t count, std::ui
     return done;
 }
 
+int PosixHostFile::pass(std::size_t count) {
+    const std::uint64_t n = position >= openedSize ? 0 : std::min<std::uint64_t>(count, openedSize - position);
+    readError = 0;
+    position += n;
+    return static_cast<int>(n);
+}
+
 int PosixHostFile::read(void* buffer, int count) {
     if (fd < 0 || count <= 0) return 0;
+    if (passing) return pass(static_cast<std::size_t>(count));
     auto* out = static_cast<std::uint8_t*>(buffer);
     const auto wanted = static_cast<std::size_t>(count);
     std::size_t done = 0;

@@ -28,8 +28,14 @@ public:
     // Why the last read came up short: an errno value, or 0 at the end of the file.
     int lastReadError() const { return readError; }
 
+    // While passing, a read advances over the bytes it is asked for, as far
+    // as the file holds them, and stores nothing: rows before the first one
+    // wanted go by without being fetched.
+    void passReads(bool on) { passing = on; }
+
 private:
     std::size_t fill(std::uint8_t* target, std::size_t count, std::uint64_t at);
+    int pass(std::size_t count);
 
     std::string pathText;
     int fd = -1;
@@ -41,6 +47,8 @@ private:
     std::uint64_t cacheStart = 0;
     std::size_t cacheLength = 0;
     int readError = 0;
+    bool passing = false;
+    std::uint64_t openedSize = 0;  // what passing may advance over
 };
 
 } // namespace geospot_tool

@@ -1,0 +1,33 @@
+"""GeoSPOT raster images as numpy arrays, read through the GeoSPOT reader module.
+
+    import geospot
+    image = geospot.open("scene.bil")
+    pixels = image.read()                   # (height, width, 3) uint8 for three bands
+    top = image.read(rows=slice(0, 100))    # the first 100 rows
+
+geospot.to_dask and geospot.stack give lazy dask arrays of one image or of many.
+"""
+
+import os
+
+from ._geospot import Error, Image, NotAnImage, ReadError
+from ._module_path import DEFAULT_MODULE
+from ._dask import stack, to_dask
+
+__all__ = ["open", "Image", "Error", "NotAnImage", "ReadError", "to_dask", "stack", "module_path"]
+
+
+def module_path(module=None):
+    """The reader module that open() loads: `module` when given, else the
+    GEOSPOT_MODULE environment variable, else the module built or installed
+    with this package."""
+    if module is not None:
+        return os.fspath(module)
+    return os.environ.get("GEOSPOT_MODULE") or DEFAULT_MODULE
+
+
+def open(path, module=None):  # noqa: A001 - the package's verb, as in io.open
+    """Opens the GeoSPOT image whose pixel file is `path` through the reader
+    module (see module_path). Raises NotAnImage when the module does not
+    recognise the file, ReadError when it cannot be opened."""
+    return Image(os.fspath(path), module_path(module))

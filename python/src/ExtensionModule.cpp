@@ -1,0 +1,74 @@
+// geospot._geospot: the extension behind the geospot package. It loads the
+// reader module at run time and links nothing of it.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "PythonImage.h"
+
+namespace py = pybind11;
+using geospot_python::PythonImage;
+
+namespace {
+
+// A slice of rows as [start, stop) within the image's height.
+std::pair<std::int32_t, std::int32_t> rowRange(const PythonImage& image, const py::object& rows) {
+    const std::int32_t height = std::max(image.info().height, 0);
+    if (rows.is_none()) return {0, height};
+    if (!py::isinstance<py::slice>(rows)) throw py::type_error("rows must be a slice of rows, such as slice(0, 256)");
+    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+    if (!py::reinterpret_borrow<py::slice>(rows).compute(height, &start, &stop, &step, &length)) {
+        throw py::error_already_set();
+    }
+    if (step != 1) throw py::value_error("rows must be a slice with a step of 1");
+    return {static_cast<std::int32_t>(start), static_cast<std::int32_t>(start + length)};
+}
+
+} // namespace
+
+PYBIND11_MODULE(_geospot, m) {
+    m.doc() = "GeoSPOT images read through the reader module, as numpy arrays";
+
+    auto error = py::register_exception<geospot_python::Error>(m, "Error");
+    error.attr("__module__") = "geospot";
+    error.attr("__doc__") = "A GeoSPOT image could not be opened or read.";
+    auto notAnImage = py::register_exception<geospot_python::NotAnImage>(m, "NotAnImage", error.ptr());
+    notAnImage.attr("__module__") = "geospot";
+    notAnImage.attr("__doc__") = "The file is not a GeoSPOT image the module recognises.";
+    auto readError = py::register_exception<geospot_python::ReadError>(m, "ReadError", error.ptr());
+    readError.attr("__module__") = "geospot";
+    readError.attr("__doc__") = "A GeoSPOT image, or the module, failed while being opened or read.";
+
+    py::class_<PythonImage> image(m, "Image", "One GeoSPOT image, opened through the reader module.");
+    image.attr("__module__") = "geospot";
+    image
+        .def(py::init<std::string, const std::string&>(), py::arg("path"), py::arg("module"),
+             py::call_guard<py::gil_scoped_release>())
+        .def_property_readonly("path", &PythonImage::path, "The pixel file.")
+        .def_property_readonly("width", [](const PythonImage& i) { return i.info().width; })
+        .def_property_readonly("height", [](const PythonImage& i) { return i.info().height; })
+        .def_property_readonly("bands", [](const PythonImage& i) { return i.info().samplesPerPixel; })
+        .def_property_readonly("bits", [](const PythonImage& i) { return i.info().bitsPerSample; },
+                               "Bits per sample as the header gives them.")
+        .def_property_readonly("photometric",
+                               [](const PythonImage& i) { return geospot_tool::photometricWord(i.info().photometric); },
+                               "'RGB' for three bands, 'palette colour' for one.")
+        .def_property_readonly("resolution", &PythonImage::resolution,
+                               "(x, y, unit): pixels per unit, the unit 'inch', 'centimetre' or 'none'.")
+        .def_property_readonly("palette", &PythonImage::palette,
+                               "The colour map as a (256, 4) uint8 array, or None for three bands.")
+        .def_property_readonly("shape", &PythonImage::shape, "The shape of read(): (height, width[, 3]).")
+        .def_property_readonly("dtype", &PythonImage::dtype, "The dtype of read().")
+        .def("read", [](PythonImage& i, const py::object& rows) {
+                 const auto range = rowRange(i, rows);
+                 return i.read(range.first, range.second);
+             },
+             py::arg("rows") = py::none(),
+             "The image, or the rows of a slice, as a numpy array: (rows, width, 3) uint8 for three bands, "
+             "(rows, width) for one band (uint8 up to 8 bits, uint16, uint32).")
+        .def("__repr__", [](const PythonImage& i) {
+            const auto& info = i.info();
+            return "<geospot.Image " + i.path() + ": " + std::to_string(info.width) + " x " +
+                   std::to_string(info.height) + ", " + std::to_string(info.samplesPerPixel) + " band(s) of " +
+                   std::to_string(info.bitsPerSample) + " bits>";
+        });
+}

@@ -1,0 +1,72 @@
+// One GeoSPOT image opened through the module for Python: its attributes,
+// and its rows as numpy arrays.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "GeoSpotImage.h"
+#include "ModuleLibrary.h"
+
+namespace geospot_python {
+
+// Raised in Python as geospot.Error, geospot.NotAnImage and
+// geospot.ReadError; the message begins with the file's name.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct NotAnImage : Error {
+    using Error::Error;
+};
+struct ReadError : Error {
+    using Error::Error;
+};
+
+// How the module's rows become array rows.
+enum class RowLayout {
+    asDelivered,  // the delivered bytes are the array row: 8, 16 and 32 bits, three bands
+    unpacked,     // 1 to 7 bits: each sample spread into a byte
+    none,         // no numpy type holds the samples
+};
+
+class PythonImage {
+public:
+    // Loads the module at modulePath and opens the pixel file at path; throws
+    // NotAnImage or ReadError. Runs without the GIL.
+    PythonImage(std::string path, const std::string& modulePath);
+
+    const std::string& path() const { return filePath; }
+    const geospot_tool::ImageInfo& info() const { return image->info(); }
+    pybind11::tuple shape() const;
+    pybind11::dtype dtype() const;
+    pybind11::object palette() const;  // None for three bands
+    pybind11::tuple resolution() const;
+
+    // Rows [start, stop) of the image; throws ReadError. The GIL is released
+    // while the module delivers them.
+    pybind11::array read(std::int32_t start, std::int32_t stop);
+
+private:
+    [[noreturn]] void fail(const std::string& why) const;
+    void requireArrayLayout() const;
+    // Brings the module to row `row` without fetching what lies before it.
+    void moveTo(std::int32_t row);
+    void readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes);
+
+    std::string filePath;
+    std::unique_ptr<geospot_tool::ModuleLibrary> module;  // outlives the image read through it
+    std::unique_ptr<geospot_tool::GeoSpotImage> image;
+    RowLayout layout = RowLayout::none;
+    std::mutex reading;               // one read at a time: a reader serves one thread
+    std::int32_t nextRow = 0;         // the row the module delivers next; 0 starts over
+    std::vector<std::uint8_t> scratch;  // a delivered row, for unpacking and for rows passed over
+};
+
+} // namespace geospot_python

@@ -1,0 +1,185 @@
+"""geospot.open and Image.read: attributes, pixels, row slices, errors."""
+
+import os
+import threading
+
+import numpy as np
+import pytest
+
+import geospot
+from conftest import SAMPLE_KINDS, pack_samples, read_pnm
+
+
+@pytest.mark.parametrize("kind", SAMPLE_KINDS)
+def test_read_shows_the_picture_the_sample_was_made_of(make_sample, kind):
+    pixel_file, expected_pnm = make_sample(kind, name=kind)
+    image = geospot.open(pixel_file)
+    pixels = image.read()
+    expected = read_pnm(expected_pnm)
+    assert pixels.shape == image.shape == (image.height, image.width) + ((3,) if image.bands == 3 else ())
+    assert pixels.dtype == image.dtype == np.uint8
+    if image.bands == 3:
+        assert image.palette is None
+        np.testing.assert_array_equal(pixels, expected)
+    elif expected.ndim == 2:  # grey: the samples themselves
+        np.testing.assert_array_equal(pixels, expected)
+    else:  # palette colour: the colours the samples index
+        np.testing.assert_array_equal(image.palette[pixels][..., :3], expected)
+
+
+@pytest.mark.parametrize("name, attributes", [
+    ("scene", dict(width=160, height=120, bands=3, bits=8, photometric="RGB", unit="centimetre", ppu=0.04)),
+    ("terrain", dict(width=128, height=96, bands=1, bits=8, photometric="palette colour", unit="inch", ppu=1 / 24)),
+    ("bars", dict(width=96, height=64, bands=1, bits=4, photometric="palette colour", unit="inch", ppu=100)),
+])
+def test_attributes_are_the_modules_answers(examples_dir, name, attributes):
+    image = geospot.open(examples_dir / f"{name}.bil")
+    for key in ("width", "height", "bands", "bits", "photometric"):
+        assert getattr(image, key) == attributes[key]
+    x, y, unit = image.resolution
+    assert unit == attributes["unit"]
+    assert x == pytest.approx(attributes["ppu"], rel=1e-6) and y == pytest.approx(attributes["ppu"], rel=1e-6)
+
+
+def test_palette_is_the_colour_map_with_its_fourth_byte(examples_dir, write_image):
+    palette = geospot.open(examples_dir / "terrain.bil").palette
+    assert palette.shape == (256, 4) and palette.dtype == np.uint8
+    assert (palette[:, 3] == 255).all()
+    grey = geospot.open(write_image("grey", {"NCOLS": 4, "NROWS": 1}, bytes(4))).palette
+    np.testing.assert_array_equal(grey[:, :3], np.repeat(np.arange(256, dtype=np.uint8)[:, None], 3, axis=1))
+
+
+@pytest.mark.parametrize("bits, width", [(1, 11), (2, 7), (3, 9), (4, 5), (5, 6), (7, 3)])
+def test_samples_below_a_byte_are_unpacked(write_image, bits, width):
+    rng = np.random.default_rng(bits)
+    values = rng.integers(0, 2 ** bits, size=(3, width), dtype=np.uint8)
+    values[0, :] = 2 ** bits - 1  # every bit set: the last sample must not take padding
+    row_bytes = (width * bits + 7) // 8
+    image = geospot.open(write_image(f"b{bits}", {"NCOLS": width, "NROWS": 3, "NBITS": bits,
+                                                  "TOTALROWBYTES": row_bytes}, pack_samples(values, bits)))
+    pixels = image.read()
+    assert pixels.dtype == np.uint8
+    np.testing.assert_array_equal(pixels, values)
+
+
+def test_samples_a_short_stored_row_does_not_hold_read_as_zero(write_image):
+    # By default a row of 11 one-bit samples is stored in 11 * 1 // 8 = 1 byte.
+    values = np.array([[1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1]] * 2, dtype=np.uint8)
+    stored = bytes([0b10110111, 0b10110111])
+    image = geospot.open(write_image("short", {"NCOLS": 11, "NROWS": 2, "NBITS": 1}, stored))
+    expected = values.copy()
+    expected[:, 8:] = 0
+    np.testing.assert_array_equal(image.read(), expected)
+
+
+@pytest.mark.parametrize("bits, dtype", [(16, "<u2"), (32, "<u4")])
+def test_wide_samples_are_little_endian(write_image, bits, dtype):
+    values = np.array([[0, 1, 258, 2 ** bits - 1], [4660, 2 ** (bits - 1), 255, 256]], dtype=np.uint64)
+    image = geospot.open(write_image(f"w{bits}", {"NCOLS": 4, "NROWS": 2, "NBITS": bits},
+                                     values.astype(dtype).tobytes()))
+    pixels = image.read()
+    assert pixels.dtype == np.dtype(dtype)
+    np.testing.assert_array_equal(pixels, values)
+
+
+@pytest.mark.parametrize("name", ["scene", "bars", "shapes"])
+def test_row_slices_are_the_rows_of_the_full_read(examples_dir, name):
+    image = geospot.open(examples_dir / f"{name}.bil")
+    full = image.read()
+    # Forward, backward and again forward on one image: the module starts
+    # over at row 0 when asked for an earlier row.
+    for rows in [slice(10, 20), slice(20, 35), slice(5, 8), slice(None, 3), slice(-4, None),
+                 slice(30, 30), slice(40, 10**6), slice(0, None)]:
+        np.testing.assert_array_equal(image.read(rows=rows), full[rows])
+
+
+def test_rows_before_a_slice_are_passed_over_not_read(write_image):
+    width, height = 4096, 512  # 2 MiB
+    path = write_image("tall", {"NCOLS": width, "NROWS": height}, np.arange(width * height, dtype=np.uint8).tobytes())
+    image = geospot.open(path)
+
+    def bytes_read():
+        with open("/proc/self/io") as io:
+            return int(next(line for line in io if line.startswith("rchar")).split()[1])
+
+    before = bytes_read()
+    last = image.read(rows=slice(height - 1, height))
+    assert bytes_read() - before < 512 * 1024
+    np.testing.assert_array_equal(last[0], np.arange(width * (height - 1), width * height, dtype=np.uint64) % 256)
+
+
+def test_threads_sharing_one_image_read_it_one_at_a_time(make_sample):
+    pixel_file, _ = make_sample("rgb", 512, 384)
+    image = geospot.open(pixel_file)
+    full = image.read()
+    failures = []
+
+    def read_slices(first):
+        for k in range(40):
+            start = (first * 37 + k * 53) % 300
+            if not np.array_equal(image.read(rows=slice(start, start + 80)), full[start:start + 80]):
+                failures.append((first, k))
+
+    threads = [threading.Thread(target=read_slices, args=(n,)) for n in range(8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
+
+
+def test_rows_must_be_a_slice_of_step_one(examples_dir):
+    image = geospot.open(examples_dir / "scene.bil")
+    with pytest.raises(ValueError, match="step"):
+        image.read(rows=slice(0, 10, 2))
+    with pytest.raises(TypeError, match="slice"):
+        image.read(rows=3)
+
+
+@pytest.mark.parametrize("case", ["header named", "no header", "folder"])
+def test_what_the_module_does_not_recognise_is_not_an_image(examples_dir, tmp_path, case):
+    if case == "header named":
+        path = examples_dir / "scene.hdr"
+    elif case == "no header":
+        path = tmp_path / "lonely.bil"
+        path.write_bytes(bytes(100))
+    else:
+        path = tmp_path
+    with pytest.raises(geospot.NotAnImage, match=str(path)) as raised:
+        geospot.open(path)
+    assert isinstance(raised.value, geospot.Error)
+
+
+def test_a_missing_file_is_a_read_error_naming_it(tmp_path):
+    with pytest.raises(geospot.ReadError, match="missing.bil: cannot open"):
+        geospot.open(tmp_path / "missing.bil")
+
+
+def test_a_pixel_file_cut_short_after_open_is_a_read_error_naming_the_row(write_image):
+    path = write_image("cut", {"NCOLS": 8, "NROWS": 4}, bytes(32))
+    image = geospot.open(path)
+    os.truncate(path, 20)
+    with pytest.raises(geospot.ReadError, match=r"cut.bil: row 2 could not be read: the pixel file ends early"):
+        image.read()
+
+
+@pytest.mark.parametrize("header, why", [
+    ({"NCOLS": 4, "NROWS": 2, "NBANDS": 2}, "has 2 bands"),
+    ({"NCOLS": 4, "NROWS": 2, "NBITS": 12}, "12 bits"),
+])
+def test_images_no_array_can_hold_open_but_do_not_read(write_image, header, why):
+    row = header["NCOLS"] * header.get("NBITS", 8) * header.get("NBANDS", 1) // 8
+    image = geospot.open(write_image("odd", header, bytes(row * header["NROWS"])))
+    assert image.width == 4
+    with pytest.raises(geospot.ReadError, match=why):
+        image.read()
+
+
+def test_the_module_is_the_one_named_or_in_the_environment(examples_dir, tmp_path, monkeypatch):
+    bogus = tmp_path / "no-module.so"
+    with pytest.raises(geospot.ReadError, match=f"scene.bil: cannot load the reader module {bogus}"):
+        geospot.open(examples_dir / "scene.bil", module=bogus)
+    monkeypatch.setenv("GEOSPOT_MODULE", str(bogus))
+    assert geospot.module_path() == str(bogus)
+    with pytest.raises(geospot.ReadError, match=str(bogus)):
+        geospot.open(examples_dir / "scene.bil")
