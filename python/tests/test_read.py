@@ -1,7 +1,9 @@
 """geospot.open and Image.read: attributes, pixels, row slices, errors."""
 
 import os
+import subprocess
 import threading
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -25,6 +27,22 @@ def test_read_shows_the_picture_the_sample_was_made_of(make_sample, kind):
         np.testing.assert_array_equal(pixels, expected)
     else:  # palette colour: the colours the samples index
         np.testing.assert_array_equal(image.palette[pixels][..., :3], expected)
+
+
+def delivered_bytes(image, pixels):
+    """The rows as the module delivers them: samples below a byte packed again."""
+    if image.bands == 1 and image.bits < 8:
+        return pack_samples(pixels, image.bits)
+    return pixels.tobytes()
+
+
+@pytest.mark.parametrize("example", sorted(p.stem for p in Path(os.environ.get("GEOSPOT_EXAMPLES", ".")).glob("*.bil")))
+def test_read_gives_the_rows_geospot_delivers_as_raw(examples_dir, example):
+    path = examples_dir / f"{example}.bil"
+    raw = subprocess.run([os.environ["GEOSPOT_TOOL"], "convert", str(path), "--format", "raw", "-o", "-"],
+                         check=True, capture_output=True).stdout
+    image = geospot.open(path)
+    assert delivered_bytes(image, image.read()) == raw
 
 
 @pytest.mark.parametrize("name, attributes", [
