@@ -23,6 +23,19 @@ mode_t creationMode() {
     return mode;
 }
 
+constexpr std::size_t kTempAffix = 8;  // "." before, ".XXXXXX" after
+
+// As much of the output's name as leaves the temporary name within the
+// folder's name limit, cut between characters.
+std::string fittedName(const std::string& name, const std::string& dir) {
+    const long limit = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    const std::size_t room = (limit > 0 ? static_cast<std::size_t>(limit) : 255) - kTempAffix;
+    if (name.size() <= room) return name;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+    return name.substr(0, cut);
+}
+
 } // namespace
 
 AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
@@ -37,7 +50,7 @@ AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
     const auto slash = targetPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".XXXXXX";
+    std::string pattern = dir + "." + fittedName(name, dir) + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     fd = ::mkstemp(buf.data());

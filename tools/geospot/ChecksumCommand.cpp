@@ -6,6 +6,7 @@
 #include "GeoSpotImage.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
+#include "PrintableText.h"
 #include "RowBuffer.h"
 #include "RowHash.h"
 
@@ -22,6 +23,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
         try {
             GeoSpotImage image(module, file);
             image.requireRows();
+            if (!o.force) image.refuseUnboundedWork();
             const std::int32_t rows = image.info().height;
             const std::size_t bytes = image.rowBytes();
             RowBuffer row(bytes);  // one buffer for every row
@@ -34,7 +36,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
                     progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));
                 }
             }
-            outcome.out = RowHash::hex(hash.digest()) + "  " + file + "\n";
+            outcome.out = RowHash::hex(hash.digest()) + "  " + printable(file) + "\n";
         } catch (const ImageError& e) {
             outcome.ok = false;
             outcome.err = fileError(file, e.what());

@@ -46,7 +46,7 @@ struct CommandOption {
 const CommandOption kCommandOptions[] = {
     {"--json", "info"},        {"-v", "info"},         {"--stats", "info"},      {"--palette", "info"},
     {"-o", "convert"},         {"--out-dir", "convert"}, {"--format", "convert"}, {"--sync", "convert"},
-    {"-q", "convert"},         {"--compress", "convert"}, {"--level", "convert"}, {"--force", "convert checksum"},
+    {"-q", "convert"},         {"--compress", "convert"}, {"--level", "convert"}, {"--force", "convert checksum info"},
 };
 
 bool belongsTo(const std::string& option, const std::string& command) {

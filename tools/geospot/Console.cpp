@@ -3,7 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace geospot_tool {
 
@@ -25,8 +28,10 @@ void Console::clearStatusLocked() {
 void Console::result(const std::string& text) {
     std::lock_guard<std::mutex> guard(lock);
     clearStatusLocked();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (stdoutError == 0 &&
+        (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)) {
+        stdoutError = errno != 0 ? errno : EIO;
+    }
     if (!lastStatus.empty()) {
         std::fputs(lastStatus.c_str(), stderr);
         std::fflush(stderr);
@@ -44,6 +49,23 @@ void Console::error(const std::string& text) {
         statusShown = true;
     }
     std::fflush(stderr);
+}
+
+int Console::outputError() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return stdoutError;
+}
+
+bool Console::finishOutput() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (stdoutError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) stdoutError = errno != 0 ? errno : EIO;
+    if (stdoutError == 0) return true;
+    if (stdoutError == EPIPE) return false;  // the reader has gone: nobody to tell, and SIGPIPE ends us
+    clearStatusLocked();
+    const std::string text = std::string("geospot: standard output could not be written: ") + std::strerror(stdoutError) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return false;
 }
 
 void Console::status(const std::string& text) {

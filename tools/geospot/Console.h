@@ -17,10 +17,15 @@ public:
     // Replaces the status line; an empty text removes it.
     void status(const std::string& text);
     int columns() const;
+    // The error of the first write or flush of standard output that failed, or 0.
+    int outputError() const;
+    // Flushes standard output; on a failure, says so on standard error. False then.
+    bool finishOutput();
 
 private:
     void clearStatusLocked();
-    std::mutex lock;
+    mutable std::mutex lock;
+    int stdoutError = 0;
     bool terminal;
     bool statusShown = false;
     std::string lastStatus;

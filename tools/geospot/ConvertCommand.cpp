@@ -10,6 +10,8 @@
 #include "ImageWriter.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
+#include "PrintableText.h"
+#include "ProtectedFiles.h"
 #include "RowBuffer.h"
 
 namespace geospot_tool {
@@ -35,15 +37,18 @@ std::vector<std::string> outputStems(const Options& o) {
     return stems;
 }
 
-JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::string& file,
-                      const std::string& stem, ProgressSlot& progress) {
+JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const ProtectedFiles& inputs,
+                      const std::string& file, const std::string& stem, ProgressSlot& progress) {
     JobOutcome outcome;
     try {
         GeoSpotImage image(module, file);
         image.requireRows();
+        if (!o.force) image.refuseUnboundedWork();
         const ImageInfo& info = image.info();
         const PixelModel model = pixelModelOf(info, o.format);
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
+        const std::string replaced = inputs.wouldReplace(target);
+        if (!replaced.empty()) throw ImageError("output " + target + " is " + replaced + "; choose another output");
 
         AtomicOutputFile out(target, o.sync);
         std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, o.encode);
@@ -60,7 +65,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const std::
         writer.reset();
         out.commit();
         // Standard output holds the image itself.
-        if (!o.quiet && !AtomicOutputFile::isStandardOutput(target)) outcome.out = file + " -> " + target + "\n";
+        if (!o.quiet && !AtomicOutputFile::isStandardOutput(target)) outcome.out = printable(file) + " -> " + printable(target) + "\n";
     } catch (const ImageError& e) {
         outcome.ok = false;
         outcome.err = fileError(file, e.what());
@@ -80,8 +85,9 @@ int runConvertCommand(const Options& o, const ModuleLibrary& module, Console& co
         std::error_code ignored;  // a folder that cannot be made fails each file, naming the cause
         fs::create_directories(o.outDir, ignored);
     }
+    const ProtectedFiles inputs(o.files);
     const bool ok = runJobs(o.files, o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
-        return convertOne(o, module, o.files[i], stems[i], progress);
+        return convertOne(o, module, inputs, o.files[i], stems[i], progress);
     });
     return ok ? kExitOk : kExitFailed;
 }

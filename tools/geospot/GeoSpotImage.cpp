@@ -1,13 +1,21 @@
 #include "GeoSpotImage.h"
 
+#include <geospot/HostCodes.h>
 #include <geospot/ImageTags.h>
 
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+
+#include "CompanionFiles.h"
 
 namespace geospot_tool {
 
@@ -15,29 +23,70 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRecognised = 2;
 constexpr std::uint64_t kLargestRow = std::numeric_limits<int>::max();
+// The module measures files in 32 bits: from here on it would see the length
+// modulo 4 GiB.
+constexpr std::uint64_t kLargestPixelFile = (std::uint64_t{1} << 32) - 1;
 
 using namespace image_tags;
 
-std::string lowerExtension(const fs::path& p) {
-    std::string ext = p.extension().string();
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext;
+bool isCompanion(const fs::path& p) { return isCompanionExtension(p.extension().string()); }
+
+// File systems whose files are the kernel's views, not stored bytes: they
+// report a size of 0 and read as whatever the kernel makes of them.
+const char* kernelFileSystem(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return nullptr;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC: return "proc";
+    case SYSFS_MAGIC: return "sysfs";
+    case DEBUGFS_MAGIC: return "debugfs";
+    case TRACEFS_MAGIC: return "tracefs";
+    case SECURITYFS_MAGIC: return "securityfs";
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC: return "cgroup";
+    case EFIVARFS_MAGIC: return "efivarfs";
+    case PSTOREFS_MAGIC: return "pstore";
+    case BPF_FS_MAGIC: return "bpf";
+    default: return nullptr;
+    }
 }
 
-bool isCompanionExtension(const std::string& ext) { return ext == ".hdr" || ext == ".clr" || ext == ".pal"; }
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file";
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
 
 } // namespace
 
+bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes) {
+    return deliveredBytes > kDeliveredPerStoredByte * pixelFileBytes + kDeliveredSlackBytes;
+}
+
 std::string pixelFileHint(const std::string& path) {
     const fs::path named(path);
-    if (!isCompanionExtension(lowerExtension(named))) return {};
+    if (!isCompanion(named)) return {};
     std::error_code ec;
     const fs::path dir = named.has_parent_path() ? named.parent_path() : fs::path(".");
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& sibling = it->path();
-        if (sibling.stem() == named.stem() && !isCompanionExtension(lowerExtension(sibling)) &&
+        if (sibling.stem() == named.stem() && !isCompanion(sibling) &&
             it->is_regular_file(ec)) {
             fs::path pixel = named;
             pixel.replace_filename(sibling.filename());
@@ -51,9 +100,23 @@ std::string pixelFileHint(const std::string& path) {
 }
 
 GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path) : file(path) {
+    // Without blocking: opening a FIFO for reading would wait for a writer.
+    Descriptor pixels{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (pixels.fd < 0) throw ImageError(std::string("cannot open: ") + std::strerror(errno));
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw ImageError(std::string("cannot open: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw NotAnImageError("is a folder, not a pixel file");
+    if (::fstat(pixels.fd, &st) != 0) throw ImageError(std::string("cannot open: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw NotAnImageError(std::string("is ") + kindOf(st.st_mode) + ", not a pixel file");
+    if (const char* kernel = kernelFileSystem(pixels.fd))
+        throw NotAnImageError(std::string("is a file of the kernel's ") + kernel + " file system, not a pixel file");
+    pixelFileBytes = static_cast<std::uint64_t>(st.st_size);
+    if (pixelFileBytes > kLargestPixelFile) {
+        throw ImageError("is " + std::to_string(pixelFileBytes) +
+                         " bytes long; pixel files of 4 GiB or more cannot be read (the module's file lengths are "
+                         "32-bit)");
+    }
+    const int flags = ::fcntl(pixels.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(pixels.fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.adopt(pixels.release());
 
     analyzer = module.newAnalyzer();
     if (!analyzer) throw ImageError("the module could not make an analyzer");
@@ -63,7 +126,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
     } catch (...) {
         throw ImageError("the module failed while recognising it");
     }
-    if (recognised != kRecognised) {
+    if (recognised != host_codes::recognised) {
         std::string why = "not a GeoSPOT image";
         const std::string hint = pixelFileHint(path);
         if (!hint.empty()) {
@@ -81,7 +144,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
     try {
         reader.reset(analyzer->createReader(&file));
         if (!reader) throw ImageError("the module could not make a reader");
-        if (reader->open(0) != 1) throw ImageError("the module could not open the image");
+        if (reader->open(0) != host_codes::succeeded) throw ImageError("the module could not open the image");
         queryTags();
     } catch (const ImageError&) {
         throw;
@@ -103,15 +166,28 @@ void GeoSpotImage::requireRows() {
     rowsSettled = true;
 }
 
+void GeoSpotImage::refuseUnboundedWork() const {
+    const std::uint64_t delivered = imageInfo.rowBytes() * static_cast<std::uint64_t>(std::max(imageInfo.height, 0));
+    if (exceedsPixelFile(delivered, pixelFileBytes)) {
+        throw ImageError("would deliver " + std::to_string(delivered) + " bytes of rows from a pixel file of " +
+                         std::to_string(pixelFileBytes) + " bytes, more than " +
+                         std::to_string(kDeliveredPerStoredByte) + " times its size plus " +
+                         std::to_string(kDeliveredSlackBytes >> 20) +
+                         " MiB; its header is likely wrong (--force reads it anyway)");
+    }
+}
+
 GeoSpotImage::~GeoSpotImage() = default;
 
 void GeoSpotImage::queryTags() {
     ImageInfo& i = imageInfo;
     auto intTag = [this](int tag, std::int32_t& value, const char* what) {
-        if (reader->getTag(tag, &value) != 1) throw ImageError(std::string("the module does not tell its ") + what);
+        if (reader->getTag(tag, &value) != host_codes::succeeded)
+            throw ImageError(std::string("the module does not tell its ") + what);
     };
     auto realTag = [this](int tag, float& value, const char* what) {
-        if (reader->getTag(tag, &value) != 1) throw ImageError(std::string("the module does not tell its ") + what);
+        if (reader->getTag(tag, &value) != host_codes::succeeded)
+            throw ImageError(std::string("the module does not tell its ") + what);
     };
     intTag(imageWidth, i.width, "width");
     intTag(imageLength, i.height, "height");
@@ -122,7 +198,7 @@ void GeoSpotImage::queryTags() {
     realTag(yResolution, i.yResolution, "vertical resolution");
     intTag(resolutionUnit, i.resolutionUnit, "resolution unit");
     const ColorMapEntry* entries = nullptr;  // red, green, blue and a fourth byte
-    if (reader->getTag(colorMap, &entries) == 1 && entries != nullptr) {
+    if (reader->getTag(colorMap, &entries) == host_codes::succeeded && entries != nullptr) {
         for (std::size_t k = 0; k < i.colourMap.size(); ++k) {
             i.colourMap[k] = Colour{entries[k].c0, entries[k].c1, entries[k].c2};
         }
@@ -139,7 +215,7 @@ void GeoSpotImage::readRow(std::int32_t row, std::uint8_t* buffer) {
     } catch (...) {
         throw ImageError("row " + std::to_string(row) + " could not be read: the module failed");
     }
-    if (delivered != 1) {
+    if (delivered != host_codes::succeeded) {
         const int why = file.lastReadError();
         throw ImageError("row " + std::to_string(row) + " could not be read: " +
                          (why == 0 ? std::string("the pixel file ends early") : std::string(std::strerror(why))));

@@ -27,7 +27,9 @@ struct NotAnImageError : ImageError {
 class GeoSpotImage {
 public:
     // Recognises and opens the pixel file at path; throws NotAnImageError
-    // when the module does not recognise it, ImageError for other failures.
+    // when the module does not recognise it or it is no regular file (only
+    // regular files outside the kernel's file systems reach the module), and
+    // ImageError for other failures (pixel files of 4 GiB or more among them).
     GeoSpotImage(const ModuleLibrary& module, const std::string& path);
     ~GeoSpotImage();
     GeoSpotImage(const GeoSpotImage&) = delete;
@@ -37,6 +39,10 @@ public:
     // Settles the size of a row; throws ImageError for images whose rows the
     // module does not deliver (band counts other than 1 and 3) or cannot be held.
     void requireRows();
+    // Throws ImageError for an image that would deliver far more than its
+    // pixel file holds (see exceedsPixelFile): work without bound for nothing.
+    void refuseUnboundedWork() const;
+    std::uint64_t pixelFileSize() const { return pixelFileBytes; }
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes; throws ImageError.
     void readRow(std::int32_t row, std::uint8_t* buffer);
@@ -52,9 +58,18 @@ private:
     std::unique_ptr<FileAnalyzer> analyzer;
     std::unique_ptr<FileReader> reader;
     ImageInfo imageInfo;
+    std::uint64_t pixelFileBytes = 0;
     std::size_t rowSize = 0;
     bool rowsSettled = false;
 };
+
+// The bound on the work of one image: a pixel file delivers at most 8 bytes
+// per byte it stores (three bands of 1 bit each become three bytes), so rows
+// beyond twice that, plus some slack for small oddities, come from a header
+// that does not describe its file.
+constexpr std::uint64_t kDeliveredPerStoredByte = 16;
+constexpr std::uint64_t kDeliveredSlackBytes = std::uint64_t{16} << 20;
+bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes);
 
 // The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.
 std::string pixelFileHint(const std::string& path);

@@ -1,5 +1,7 @@
 #include "ImageInfo.h"
 
+#include <geospot/ImageTags.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -25,17 +27,17 @@ const char* photometricWord(std::int32_t code) {
     switch (code) {
     case 0: return "grey, white is zero";
     case 1: return "grey, black is zero";
-    case 2: return "RGB";
-    case 3: return "palette colour";
+    case image_tags::photometricRgb: return "RGB";
+    case image_tags::photometricPalette: return "palette colour";
     default: return "unknown";
     }
 }
 
 const char* resolutionUnitWord(std::int32_t code) {
     switch (code) {
-    case 1: return "none";
-    case 2: return "inch";
-    case 3: return "centimetre";
+    case image_tags::unitNone: return "none";
+    case image_tags::unitInch: return "inch";
+    case image_tags::unitCentimetre: return "centimetre";
     default: return "unknown";
     }
 }

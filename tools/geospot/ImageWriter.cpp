@@ -1,5 +1,7 @@
 #include "ImageWriter.h"
 
+#include <geospot/ImageTags.h>
+
 #include <cmath>
 
 namespace geospot_tool {
@@ -17,8 +19,8 @@ std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& o
 
 std::uint32_t pixelsPerMetre(float resolution, std::int32_t unit) {
     double perMetre = 0.0;
-    if (unit == 2) perMetre = static_cast<double>(resolution) / 0.0254;
-    else if (unit == 3) perMetre = static_cast<double>(resolution) * 100.0;
+    if (unit == image_tags::unitInch) perMetre = static_cast<double>(resolution) / 0.0254;
+    else if (unit == image_tags::unitCentimetre) perMetre = static_cast<double>(resolution) * 100.0;
     else return 0;
     if (!std::isfinite(perMetre) || perMetre < 0.5 || perMetre > 2147483647.0) return 0;
     return static_cast<std::uint32_t>(std::lround(perMetre));

@@ -1,10 +1,13 @@
 // geospot info: recognition and the nine tags of each file.
+#include <geospot/ImageTags.h>
+
 #include <string>
 
 #include "Commands.h"
 #include "GeoSpotImage.h"
 #include "JobRunner.h"
 #include "Json.h"
+#include "PrintableText.h"
 
 namespace geospot_tool {
 
@@ -18,9 +21,9 @@ std::string colourMapWords(const ImageInfo& i) {
 std::string resolutionWords(float value, std::int32_t unit) {
     const std::string v = shortestReal(value);
     switch (unit) {
-    case 2: return v + " pixels per inch";
-    case 3: return v + " pixels per centimetre";
-    case 1: return v + " pixels per unit (no absolute unit)";
+    case image_tags::unitInch: return v + " pixels per inch";
+    case image_tags::unitCentimetre: return v + " pixels per centimetre";
+    case image_tags::unitNone: return v + " pixels per unit (no absolute unit)";
     default: return v + " pixels per unit " + std::to_string(unit);
     }
 }
@@ -32,7 +35,7 @@ std::string textReport(const std::string& file, const ImageInfo& i) {
         l.append(l.size() < 21 ? 21 - l.size() : 1, ' ');
         return l + value + "\n";
     };
-    std::string out = file + ": GeoSPOT image\n";
+    std::string out = printable(file) + ": GeoSPOT image\n";
     out += line("width", std::to_string(i.width) + " pixels");
     out += line("height", std::to_string(i.height) + " pixels");
     out += line("bits per sample", std::to_string(i.bitsPerSample));

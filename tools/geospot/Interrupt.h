@@ -1,5 +1,6 @@
-// Interruption by SIGINT, SIGTERM or SIGHUP: the jobs notice it between rows
-// and stop as a failure would, so that temporary outputs are removed; the
+// Interruption by SIGINT, SIGTERM or SIGHUP, and a closed pipe (SIGPIPE, as
+// when `geospot ... | head -1` has read enough): the jobs notice it between
+// rows and stop as a failure would, so that temporary outputs are removed; the
 // program then ends by the same signal.
 #pragma once
 

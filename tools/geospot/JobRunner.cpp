@@ -1,10 +1,13 @@
 #include "JobRunner.h"
 
+#include "Commands.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -51,8 +54,10 @@ bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& c
             JobOutcome outcome;
             try {
                 outcome = job(i, bar.slot(i));
+            } catch (const std::bad_alloc&) {
+                outcome = JobOutcome{"", fileError(files[i], "out of memory"), false};
             } catch (const std::exception& e) {
-                outcome = JobOutcome{"", std::string("geospot: ") + e.what() + "\n", false};
+                outcome = JobOutcome{"", fileError(files[i], e.what()), false};
             }
             bar.fileDone(i);
             std::lock_guard<std::mutex> guard(lock);

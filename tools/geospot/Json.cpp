@@ -4,13 +4,25 @@
 #include <cstdio>
 
 #include "ImageInfo.h"
+#include "PrintableText.h"
 
 namespace geospot_tool {
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // JSON text is Unicode: a byte that starts no UTF-8 sequence becomes U+FFFD.
+            const std::size_t n = utf8SequenceAt(text, i);
+            if (n == 0) {
+                out += "\\ufffd";
+            } else {
+                out.append(text, i, n);
+                i += n - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -18,12 +30,12 @@ std::string jsonString(const std::string& text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 out += buf;
             } else {
-                out += ch;
+                out += static_cast<char>(c);
             }
         }
     }

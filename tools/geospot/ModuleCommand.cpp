@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include <geospot/HostCodes.h>
+
 #include "Commands.h"
 
 namespace geospot_tool {
@@ -19,8 +21,8 @@ int runModuleCommand(const Options& /*options*/, const ModuleLibrary& module, Co
     }
     std::string out;
     out += "module       " + module.path() + "\n";
-    out += "service      " + text(module.identify(0)) + "\n";
-    out += "role         " + text(module.identify(1)) + "\n";
+    out += "service      " + text(module.identify(host_codes::selectService)) + "\n";
+    out += "role         " + text(module.identify(host_codes::selectRole)) + "\n";
     out += "format       " + text(analyzer->formatName()) + "\n";
     out += "vendor       " + text(analyzer->vendorName()) + "\n";
     out += "description  " + text(analyzer->formatDescription()) + "\n";

@@ -1,5 +1,7 @@
 #include "ModuleLibrary.h"
 
+#include <geospot/HostCodes.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@ namespace geospot_tool {
 namespace {
 
 constexpr char kModuleFile[] = "geospot-reader.so";
-constexpr char kRoleName[] = "Rastrel Image File Reader";
 #ifndef GEOSPOT_INSTALLED_MODULE_DIR
 #define GEOSPOT_INSTALLED_MODULE_DIR "../lib/geospot"
 #endif
@@ -80,8 +81,8 @@ ModuleLibrary::ModuleLibrary(const std::string& path) {
         ::dlclose(handle);
         throw ModuleError("the module " + loadedPath + " lacks the export " + missing);
     }
-    const char* role = identifyFn(1);
-    if (role == nullptr || std::strcmp(role, kRoleName) != 0) {
+    const char* role = identifyFn(host_codes::selectRole);
+    if (role == nullptr || std::strcmp(role, host_codes::kRoleName) != 0) {
         ::dlclose(handle);
         throw ModuleError("the module " + loadedPath + " is not an image file reader (it says \"" +
                           (role ? role : "") + "\")");

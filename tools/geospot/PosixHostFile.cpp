@@ -1,5 +1,7 @@
 #include "PosixHostFile.h"
 
+#include <geospot/HostCodes.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,37 +15,42 @@ namespace geospot_tool {
 namespace {
 constexpr std::size_t kCacheBytes = 128 * 1024;
 constexpr std::size_t kPageBytes = 4096;
-constexpr int kFromStart = 0;
-constexpr int kFromCurrent = 1;
 } // namespace
 
 PosixHostFile::PosixHostFile(std::string p) : pathText(std::move(p)) {}
+
+void PosixHostFile::adopt(int descriptor) {
+    if (fd >= 0) ::close(fd);
+    fd = descriptor;
+    position = 0;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
 
 PosixHostFile::~PosixHostFile() {
     if (fd >= 0) ::close(fd);
 }
 
 int PosixHostFile::open(int /*mode*/) {
-    if (fd >= 0) return 1;
+    if (fd >= 0) return host_codes::succeeded;
     fd = ::open(pathText.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return host_codes::failed;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     struct stat st {};
     openedSize = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     position = 0;
-    return 1;
+    return host_codes::succeeded;
 }
 
 std::uint32_t PosixHostFile::length() {
     struct stat st {};
-    if (::stat(pathText.c_str(), &st) != 0) return 0;
+    if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(pathText.c_str(), &st)) != 0) return 0;
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));  // the module's sizes are 32-bit
 }
 
 int PosixHostFile::seek(int offset, int origin) {
     std::int64_t target = offset;
-    if (origin == kFromCurrent) target += static_cast<std::int64_t>(position);
-    else if (origin != kFromStart) return -1;
+    if (origin == host_codes::fromCurrent) target += static_cast<std::int64_t>(position);
+    else if (origin != host_codes::fromStart) return -1;
     if (target < 0) return -1;
     position = static_cast<std::uint64_t>(target);
     return 0;

@@ -15,6 +15,10 @@ namespace geospot_tool {
 class PosixHostFile final : public HostFile {
 public:
     explicit PosixHostFile(std::string path);
+    // Takes over a descriptor already open for reading on path: the host
+    // checks what the file is before the module sees it, and the module then
+    // reads that same file, whatever happens to the name meanwhile.
+    void adopt(int descriptor);
     ~PosixHostFile() override;
     PosixHostFile(const PosixHostFile&) = delete;
     PosixHostFile& operator=(const PosixHostFile&) = delete;

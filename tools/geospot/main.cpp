@@ -9,6 +9,7 @@
 #include "Interrupt.h"
 #include "JobRunner.h"
 #include "ModuleLibrary.h"
+#include "PrintableText.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,15 +22,39 @@
 namespace geospot_tool {
 
 std::string fileError(const std::string& file, const std::string& message) {
-    return "geospot: " + file + ": " + message + "\n";
+    return "geospot: " + printable(file) + ": " + printable(message) + "\n";
 }
 
 namespace {
 
 int usageError(const UsageError& e) {
     const std::string helpCall = e.command.empty() ? "geospot --help" : "geospot " + e.command + " --help";
-    std::fprintf(stderr, "geospot: %s\nTry '%s'.\n", e.what(), helpCall.c_str());
+    std::fprintf(stderr, "geospot: %s\nTry '%s'.\n", printable(e.what()).c_str(), helpCall.c_str());
     return kExitUsage;
+}
+
+int runCommand(const Options& options, Console& console) {
+    if (options.help) {
+        console.result(helpText(options.command));
+        return kExitOk;
+    }
+    if (options.version) {
+        console.result(std::string("geospot ") + GEOSPOT_VERSION + "\n");
+        return kExitOk;
+    }
+    catchInterrupts();
+    try {
+        const ModuleLibrary module(options.modulePath);
+        if (options.command == "module") return runModuleCommand(options, module, console);
+        if (options.command == "info") return runInfoCommand(options, module, console);
+        if (options.command == "convert") return runConvertCommand(options, module, console);
+        return runChecksumCommand(options, module, console);
+    } catch (const ModuleError& e) {
+        console.error("geospot: " + printable(e.what()) + "\n");
+        return kExitFailed;
+    } catch (const UsageError& e) {
+        return usageError(e);
+    }
 }
 
 int run(int argc, const char* const* argv) {
@@ -39,30 +64,12 @@ int run(int argc, const char* const* argv) {
     } catch (const UsageError& e) {
         return usageError(e);
     }
-    if (options.help) {
-        std::fputs(helpText(options.command), stdout);
-        return kExitOk;
-    }
-    if (options.version) {
-        std::printf("geospot %s\n", GEOSPOT_VERSION);
-        return kExitOk;
-    }
     if (options.jobs == 0) options.jobs = defaultJobs();
-
     Console console;
-    catchInterrupts();
-    try {
-        const ModuleLibrary module(options.modulePath);
-        if (options.command == "module") return runModuleCommand(options, module, console);
-        if (options.command == "info") return runInfoCommand(options, module, console);
-        if (options.command == "convert") return runConvertCommand(options, module, console);
-        return runChecksumCommand(options, module, console);
-    } catch (const ModuleError& e) {
-        console.error(std::string("geospot: ") + e.what() + "\n");
-        return kExitFailed;
-    } catch (const UsageError& e) {
-        return usageError(e);
-    }
+    const int status = runCommand(options, console);
+    // Results that did not reach standard output are a failure like any other.
+    if (!console.finishOutput() && status == kExitOk) return kExitFailed;
+    return status;
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
         {{"convert", "--quiet=yes", "a.bil", "-o", "a.png"}, "--quiet takes no value"},
         {{"info", "-q", "a.bil"}, "option -q does not belong to 'info'"},
         {{"convert", "-v", "a.bil", "-o", "a.png"}, "option -v does not belong to 'convert'"},
-        {{"info", "--force", "a.bil"}, "option --force does not belong to 'info'"},
+        {{"module", "--force"}, "option --force does not belong to 'module'"},
         {{"convert", "x/a.bil", "y/a.bil", "--out-dir", "d"}, "would both be written to d/a.*"},
         {{"checksum", "-j", "0", "a.bil"}, "-j needs a number from 1 to 1024, not '0'"},
         {{"checksum", "-j"}, "-j needs a value"},
