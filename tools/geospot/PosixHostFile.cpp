@@ -22,8 +22,14 @@ PosixHostFile::PosixHostFile(std::string p) : pathText(std::move(p)) {}
 void PosixHostFile::adopt(int descriptor) {
     if (fd >= 0) ::close(fd);
     fd = descriptor;
-    position = 0;
+    startReading();
+}
+
+void PosixHostFile::startReading() {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    struct stat st {};
+    openedSize = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    position = 0;
 }
 
 PosixHostFile::~PosixHostFile() {
@@ -34,10 +40,7 @@ int PosixHostFile::open(int /*mode*/) {
     if (fd >= 0) return host_codes::succeeded;
     fd = ::open(pathText.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return host_codes::failed;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    struct stat st {};
-    openedSize = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    position = 0;
+    startReading();
     return host_codes::succeeded;
 }
 

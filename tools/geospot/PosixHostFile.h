@@ -38,6 +38,7 @@ public:
     void passReads(bool on) { passing = on; }
 
 private:
+    void startReading();  // on a newly open descriptor
     std::size_t fill(std::uint8_t* target, std::size_t count, std::uint64_t at);
     int pass(std::size_t count);
 
