@@ -20,3 +20,8 @@ if [ "${1:-}" != "--micro-only" ]; then
   echo "== end to end"
   bench/run-e2e.sh "$build"
 fi
+if [ "${1:-}" != "--micro-only" ] && cmake --build "$build" --target help | grep -q geospot_python; then
+  echo "== the Python package"
+  cmake --build "$build" -j "$(nproc)" --target geospot_python >/dev/null
+  /usr/bin/python3 bench/python_bench.py --build "$build"
+fi

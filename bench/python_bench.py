@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""The Python package against its limits: Image.read() of a large three-band
+image beside `geospot checksum` of it, and to_dask(...).mean().compute() on
+a LocalCluster of 4 worker processes beside 1. Prints each ratio with PASS or
+MISS; exits non-zero only when something could not be run.
+
+Usage: bench/python_bench.py [--build build-bench] [--size 8192] [--runs 5] [--workers 4]
+Run with Debian's /usr/bin/python3 (it has numpy, dask and distributed).
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def median_seconds(run, runs, between=lambda: None):
+    run()  # warm-up: page cache, module loaded
+    times = []
+    for _ in range(runs):
+        between()
+        start = time.perf_counter()
+        run()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def forget_results(client):
+    # The keys of a graph are its contents: until the scheduler has let the
+    # last run's results go, the same graph would be answered from memory.
+    while client.run_on_scheduler(lambda dask_scheduler: len(dask_scheduler.tasks)):
+        time.sleep(0.01)
+
+
+def verdict(ratio, target):
+    return "PASS" if ratio >= target else "MISS"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build-bench")
+    parser.add_argument("--size", type=int, default=8192)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--workers", type=int, default=4)
+    parser.add_argument("--rows-per-chunk", type=int, default=512)
+    args = parser.parse_args()
+
+    sys.path.insert(0, os.path.join(args.build, "python"))
+    import geospot
+    from dask.distributed import Client, LocalCluster
+
+    geospot_tool = os.path.join(args.build, "geospot")
+    with tempfile.TemporaryDirectory(prefix="geospot-python-bench-") as work:
+        base = os.path.join(work, "rgb")
+        subprocess.run([os.path.join(args.build, "geospot-make-samples"), "--kind", "rgb", "--width", str(args.size),
+                        "--height", str(args.size), "--out", base], check=True)
+        path = base + ".bil"
+        megabytes = os.path.getsize(path) / 2**20
+
+        checksum = median_seconds(lambda: subprocess.run([geospot_tool, "checksum", "-j", "1", path], check=True,
+                                                         stdout=subprocess.DEVNULL), args.runs)
+        read = median_seconds(lambda: geospot.open(path).read(), args.runs)
+        ratio = checksum / read
+        print(f"Image.read() / geospot checksum, {args.size} x {args.size} three-band ({megabytes:.0f} MiB): "
+              f"{ratio:.2f} ({megabytes / read / 1024:.2f} against {megabytes / checksum / 1024:.2f} GiB/s), "
+              f"target >= 0.5: {verdict(ratio, 0.5)}")
+
+        lazy = geospot.to_dask(path, rows_per_chunk=args.rows_per_chunk)
+        seconds = {}
+        for workers in (1, args.workers):
+            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
+                    Client(cluster) as client:
+                seconds[workers] = median_seconds(lambda: client.compute(lazy.mean()).result(), args.runs,
+                                                  lambda: forget_results(client))
+        ratio = seconds[1] / seconds[args.workers]
+        print(f"to_dask(...).mean().compute(), {lazy.numblocks[0]} chunks of {args.rows_per_chunk} rows: "
+              f"{args.workers} workers {seconds[args.workers]:.3f} s, 1 worker {seconds[1]:.3f} s: {ratio:.2f} x, "
+              f"target >= 2.5: {verdict(ratio, 2.5)}")
+
+
+if __name__ == "__main__":
+    main()
