@@ -2,10 +2,13 @@
 // lays them out, and different for a different picture.
 #include <gtest/gtest.h>
 
+#include <xxhash.h>
+
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
-#include "RowHash.h"
 #include "SampleCases.h"
 #include "SampleWriter.h"
 #include "TempDir.h"
@@ -16,14 +19,32 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string expectedLine(const samples::SampleDesign& design, const std::string& file) {
-    geospot_tool::RowHash hash;
+std::string deliveredBytes(const samples::SampleDesign& design) {
+    std::string all;
     std::vector<std::uint8_t> row;
     for (int y = 0; y < design.height; ++y) {
         samples::deliveredRow(design, y, row);
-        hash.update(row.data(), row.size());
+        all.append(row.begin(), row.end());
     }
-    return geospot_tool::RowHash::hex(hash.digest()) + "  " + file + "\n";
+    return all;
+}
+
+std::string expectedLine(const samples::SampleDesign& design, const std::string& file) {
+    const std::string bytes = deliveredBytes(design);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
+    return hex + ("  " + file + "\n");
+}
+
+// What a shell pipeline prints on its standard output.
+std::string shellOutput(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    ::pclose(pipe);
+    return out;
 }
 
 TEST(Checksum, HashesTheDeliveredRowsOfEachFileInOrder) {
@@ -68,6 +89,25 @@ TEST(Checksum, EqualPicturesInDifferentLayoutsHashAlike) {
     EXPECT_EQ(hashes[0], hashes[1]);
     EXPECT_EQ(hashes[0], hashes[2]);
     EXPECT_NE(hashes[0], hashes[3]);
+}
+
+} // namespace
+
+namespace {
+
+// Anyone can reproduce a checksum from the raw rows with xxhsum.
+TEST(Checksum, EqualsXxhsumOfTheRawOutput) {
+    if (shellOutput("command -v xxhsum").empty()) GTEST_SKIP() << "xxhsum (Debian package xxhash) is not installed";
+    TempDir dir;
+    for (const char* kind : {"rgb", "clr", "4bit"}) {
+        SCOPED_TRACE(kind);
+        samples::writeSample(samples::findSample(kind)->design, dir.file(kind));
+        const std::string file = dir.file(std::string(kind) + ".bil");
+        const ToolResult sum = runTool({"checksum", file});
+        ASSERT_EQ(sum.status, 0) << sum.err;
+        const std::string piped = shellOutput("'" GEOSPOT_TOOL_PATH "' convert '" + file + "' --format raw -o - | xxhsum -H3");
+        EXPECT_EQ(piped, "XXH3 (stdin) = " + sum.out.substr(0, 16) + "\n");
+    }
 }
 
 } // namespace
