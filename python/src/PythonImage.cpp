@@ -115,10 +115,10 @@ py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
 
 void PythonImage::moveTo(std::int32_t row) {
     // The module delivers rows in order and starts over at row 0.
-    for (std::int32_t y = row >= nextRow ? nextRow : 0; y < row; ++y) {
-        image->passRow(y, scratch.data());
-        nextRow = y + 1;
-    }
+    const std::int32_t from = row >= nextRow ? nextRow : 0;
+    nextRow = 0;  // until the rows are passed
+    image->passRows(from, row, scratch.data());
+    nextRow = row;
 }
 
 void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes) {

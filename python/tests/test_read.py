@@ -111,6 +111,29 @@ def test_row_slices_are_the_rows_of_the_full_read(examples_dir, name):
         np.testing.assert_array_equal(image.read(rows=rows), full[rows])
 
 
+def padded_one_band(rng):
+    pixels = rng.integers(0, 256, size=(40, 30), dtype=np.uint8)
+    stored = b"\x01" * 7 + b"".join(row.tobytes() + b"\xee" * 5 for row in pixels)
+    return {"NCOLS": 30, "NROWS": 40, "SKIPBYTES": 7, "TOTALROWBYTES": 35}, stored, pixels
+
+
+def padded_three_bands(rng):
+    pixels = rng.integers(0, 256, size=(40, 30, 3), dtype=np.uint8)
+    stored = b"\x02" * 5 + b"".join(b"\xee" * 3 + pixels[y, :, c].tobytes() for y in range(40) for c in range(3))
+    return ({"NCOLS": 30, "NROWS": 40, "NBANDS": 3, "BAND_RGB": 123, "SKIPBYTES": 5, "RECORDSKIPBYTES": 3,
+             "BANDROWBYTES": 30, "TOTALROWBYTES": 99}, stored, pixels)
+
+
+@pytest.mark.parametrize("layout", [padded_one_band, padded_three_bands])
+def test_slices_of_padded_layouts_are_their_rows(write_image, layout):
+    header, stored, pixels = layout(np.random.default_rng(7))
+    image = geospot.open(write_image(layout.__name__, header, stored))
+    np.testing.assert_array_equal(image.read(), pixels)
+    for rows in [slice(1, 2), slice(2, 3), slice(17, 40), slice(0, 1), slice(3, 9), slice(9, 10), slice(39, 40)]:
+        np.testing.assert_array_equal(image.read(rows=rows), pixels[rows])
+    np.testing.assert_array_equal(geospot.open(image.path).read(rows=slice(25, 31)), pixels[25:31])
+
+
 def test_rows_before_a_slice_are_passed_over_not_read(write_image):
     width, height = 4096, 512  # 2 MiB
     path = write_image("tall", {"NCOLS": width, "NROWS": height}, np.arange(width * height, dtype=np.uint8).tobytes())

@@ -220,6 +220,21 @@ void GeoSpotImage::readRow(std::int32_t row, std::uint8_t* buffer) {
         throw ImageError("row " + std::to_string(row) + " could not be read: " +
                          (why == 0 ? std::string("the pixel file ends early") : std::string(std::strerror(why))));
     }
+    if (row == 0) {
+        rowZeroEnd = file.tell();
+    } else if (row == 1 && lastRow == 0 && file.tell() >= rowZeroEnd) {
+        rowStride = file.tell() - rowZeroEnd;
+        strideKnown = true;
+    }
+    lastRow = row;
+}
+
+void GeoSpotImage::passRows(std::int32_t from, std::int32_t to, std::uint8_t* scratch) {
+    // Row 0 goes through the module, which starts over there, and so do rows
+    // until the stride is known; the rest are passed by moving the host file.
+    std::int32_t y = from;
+    for (; y < to && (y == 0 || !strideKnown); ++y) passRow(y, scratch);
+    if (y < to) file.advance(static_cast<std::uint64_t>(to - y) * rowStride);
 }
 
 void GeoSpotImage::passRow(std::int32_t row, std::uint8_t* scratch) {

@@ -46,13 +46,15 @@ public:
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes; throws ImageError.
     void readRow(std::int32_t row, std::uint8_t* buffer);
-    // Moves past the next row as readRow would, without fetching its pixels:
-    // the host file advances instead of reading. scratch holds rowBytes()
-    // bytes and is left with no meaning.
-    void passRow(std::int32_t row, std::uint8_t* scratch);
+    // Moves past rows [from, to) as readRow would, without fetching their
+    // pixels; from is the row readRow would deliver next (0: from the start).
+    // scratch holds rowBytes() bytes and is left with no meaning.
+    void passRows(std::int32_t from, std::int32_t to, std::uint8_t* scratch);
 
 private:
     void queryTags();
+    // The next row through the module, the host file advancing instead of reading.
+    void passRow(std::int32_t row, std::uint8_t* scratch);
 
     PosixHostFile file;  // outlives the reader made on it
     std::unique_ptr<FileAnalyzer> analyzer;
@@ -61,6 +63,12 @@ private:
     std::uint64_t pixelFileBytes = 0;
     std::size_t rowSize = 0;
     bool rowsSettled = false;
+    // Every row of an image takes the same bytes of its pixel file: rows 0
+    // and 1 delivered in turn tell how many.
+    std::int32_t lastRow = -1;
+    std::uint64_t rowZeroEnd = 0;
+    std::uint64_t rowStride = 0;
+    bool strideKnown = false;
 };
 
 // The bound on the work of one image: a pixel file delivers at most 8 bytes

@@ -36,6 +36,10 @@ public:
     // as the file holds them, and stores nothing: rows before the first one
     // wanted go by without being fetched.
     void passReads(bool on) { passing = on; }
+    // Where the next read starts; moving it on by a number of bytes (reads
+    // beyond the end of the file come up short).
+    std::uint64_t tell() const { return position; }
+    void advance(std::uint64_t bytes) { position += bytes; }
 
 private:
     void startReading();  // on a newly open descriptor
