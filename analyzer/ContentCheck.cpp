@@ -66,6 +66,7 @@ bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
         const std::int64_t exactBandRow = rowBits / 8 + r.recordSkipBytes;
         r.bandRowBytes = storedDefault(exactBandRow);
         const bool bandRowGiven = lookUp("BANDROWBYTES", header, r.bandRowBytes, found);
+        r.bandRowHoldsRecordSkip = !bandRowGiven;
         if (!bandRowGiven && !(countsValid && fitsField(exactBandRow))) return false;
 
         const std::int64_t exactTotalRow = static_cast<std::int64_t>(r.nbands) * r.bandRowBytes;

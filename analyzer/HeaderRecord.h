@@ -29,6 +29,10 @@ struct HeaderRecord {
     std::int32_t bandRgb;
     std::int32_t paletteCount;
     PaletteEntry palette[kPaletteSize];
+    // Set by the content check: bandRowBytes is the default, which counts the
+    // record skip inside each band row; a given BANDROWBYTES counts the band's
+    // bytes after it.
+    bool bandRowHoldsRecordSkip;
 };
 
 } // namespace geospot

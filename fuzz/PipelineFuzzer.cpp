@@ -13,12 +13,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FuzzWorkspace.h"
 #include "MemoryHostFile.h"
 #include "Require.h"
+#include "HeaderOracle.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/HostCodes.h"
 #include "host/ImageTags.h"
@@ -118,79 +120,60 @@ std::int32_t tag(geospot::GeoSpotReader& reader, int number) {
     return value;
 }
 
-// What readRow must deliver from file for the rows read in sequence from row
-// 0, when no read comes up short on purpose.
+// What readRow must deliver for the rows read in sequence from row 0, when
+// no read comes up short on purpose: row r starts at skipBytes + r ×
+// totalRowBytes of the layout the header text gives, and once a row fails
+// (past the file's end) every later one does.
 class RowModel {
 public:
-    RowModel(const geospot::HeaderRecord& r, const std::vector<std::uint8_t>& bytes) : rec(r), content(bytes) {
-        position = static_cast<std::uint64_t>(rec.skipBytes);
-        if (rec.nbands == 3) {
-            const bool reversed = rec.bandRgb == 3 || rec.bandRgb == 321;
-            for (int k = 0; k < 3; ++k) {
-                fileBandOf[k] = reversed ? 2 - k : k;
-                buffers[k].assign(bandBufferBytes(rec) / 3, 0);
-            }
-        }
-    }
+    RowModel(const fuzzing::HeaderLayout& l, std::int32_t bandRgb, const std::vector<std::uint8_t>& bytes)
+        : layout(l), reversed(bandRgb == 3 || bandRgb == 321), content(bytes) {}
 
     // Expected result and, when succeeded, the expected host row.
     int next(std::vector<std::uint8_t>& expected, std::size_t hostRow) {
+        if (failed) return host_codes::failed;
         const std::uint64_t size = content.size();
-        if (rec.nbands == 1) {
-            position += static_cast<std::uint64_t>(rec.recordSkipBytes);
-            const std::uint64_t total = static_cast<std::uint64_t>(rec.totalRowBytes);
-            const std::uint64_t store = std::min<std::uint64_t>(total, hostRow);
-            if (store != 0 && position + store > size) {
-                position += position < size ? size - position : 0;
-                return host_codes::failed;
-            }
-            expected.clear();
-            if (store != 0) {
-                expected.assign(content.begin() + static_cast<std::ptrdiff_t>(position),
-                                content.begin() + static_cast<std::ptrdiff_t>(position + store));
-            }
-            position += total;
+        const std::uint64_t skip = static_cast<std::uint64_t>(layout.recordSkipBytes);
+        const std::uint64_t rowAt = static_cast<std::uint64_t>(layout.skipBytes) +
+                                    row++ * static_cast<std::uint64_t>(layout.totalRowBytes);
+        if (layout.nbands == 1) {
+            const std::uint64_t data = static_cast<std::uint64_t>(layout.totalRowBytes) - skip;
+            const std::uint64_t store = std::min<std::uint64_t>(data, hostRow);
+            const std::uint64_t at = rowAt + skip;
+            if (store != 0 && at + store > size) return fail();
+            expected.assign(content.begin() + static_cast<std::ptrdiff_t>(store != 0 ? at : 0),
+                            content.begin() + static_cast<std::ptrdiff_t>(store != 0 ? at + store : 0));
             return host_codes::succeeded;
         }
-        const std::uint64_t band = static_cast<std::uint64_t>(rec.bandRowBytes);
-        for (int b = 0; b < 3; ++b) {
-            position += static_cast<std::uint64_t>(rec.recordSkipBytes);
-            const int k = slotOf(b);
-            const std::uint64_t n = position < size ? std::min<std::uint64_t>(band, size - position) : 0;
-            if (n != 0) {
-                std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::ptrdiff_t>(n),
-                            buffers[k].begin());
-            }
-            if (n != band) {
-                position += n;
-                return host_codes::failed;
-            }
-            position += band;
-        }
-        const std::size_t cols = static_cast<std::uint32_t>(rec.ncols);
-        expected.resize(3 * cols);
-        for (std::size_t i = 0; i < cols; ++i) {
-            for (int k = 0; k < 3; ++k) expected[3 * i + static_cast<std::size_t>(k)] = buffers[k][i];
+        const std::uint64_t band = static_cast<std::uint64_t>(layout.bandRowBytes) - (layout.bandRowGiven ? 0 : skip);
+        const std::size_t cols = static_cast<std::size_t>(layout.ncols);
+        expected.assign(3 * cols, 0);
+        for (std::uint64_t b = 0; b < 3; ++b) {
+            const std::uint64_t at = rowAt + b * (skip + band) + skip;
+            if (band != 0 && at + band > size) return fail();
+            const std::size_t slot = reversed ? 2 - b : b;
+            for (std::size_t i = 0; i < cols && i < band; ++i) expected[3 * i + slot] = content[at + i];
         }
         return host_codes::succeeded;
     }
 
 private:
-    int slotOf(int fileBand) const {
-        for (int k = 0; k < 3; ++k) {
-            if (fileBandOf[k] == fileBand) return k;
-        }
-        return 0;
+    int fail() {
+        failed = true;
+        return host_codes::failed;
     }
 
-    const geospot::HeaderRecord& rec;
+    const fuzzing::HeaderLayout& layout;
+    bool reversed;
     const std::vector<std::uint8_t>& content;
-    std::uint64_t position = 0;
-    int fileBandOf[3] = {0, 1, 2};
-    std::vector<std::uint8_t> buffers[3];
+    std::uint64_t row = 0;
+    bool failed = false;
 };
 
-void readRows(geospot::GeoSpotReader& reader, testing_support::MemoryHostFile& file, bool checkPixels, bool twice) {
+// Reads every row and two beyond; with a layout, each row must be what the
+// layout says.
+void readRows(geospot::GeoSpotReader& reader, testing_support::MemoryHostFile& file, const fuzzing::HeaderLayout* layout,
+              bool twice) {
     const geospot::HeaderRecord& r = reader.currentRecord();
     const std::int32_t ncols = tag(reader, image_tags::imageWidth);
     const std::int32_t nrows = tag(reader, image_tags::imageLength);
@@ -212,15 +195,16 @@ void readRows(geospot::GeoSpotReader& reader, testing_support::MemoryHostFile& f
     if (perRow * static_cast<std::uint64_t>(nrows) > 4 * kWorkLimit) return;
 
     for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
-        RowModel model(r, file.content);
+        std::optional<RowModel> model;
+        if (layout != nullptr) model.emplace(*layout, r.bandRgb, file.content);
         std::vector<std::uint8_t> expected;
         // Exactly sized, so that a store past the host's row is caught.
         std::vector<std::uint8_t> row(static_cast<std::size_t>(hostRow));
         for (std::int32_t i = 0; i <= nrows + 1; ++i) {
             const int delivered = reader.readRow(i, row.data());
             require(delivered == host_codes::failed || delivered == host_codes::succeeded);
-            if (!checkPixels) continue;
-            const int want = model.next(expected, static_cast<std::size_t>(hostRow));
+            if (!model) continue;
+            const int want = model->next(expected, static_cast<std::size_t>(hostRow));
             require(delivered == want);
             if (delivered == host_codes::succeeded) require(std::equal(expected.begin(), expected.end(), row.begin()));
         }
@@ -289,6 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.getTag(image_tags::colorMap, &map);
         for (int i = 0; i < geospot::kPaletteSize; ++i) require(map[i].alpha == 255);
     }
-    readRows(reader, file, recognised == host_codes::recognised && shortReadAt == 0, (flags & 16) != 0);
+    // The layout the header text gives, worked out apart from the module.
+    const fuzzing::HeaderLayout layout = fuzzing::expectedLayout(parts.header.data(), parts.header.size(), file.lengthValue);
+    require(layout.recognised == (recognised == host_codes::recognised));
+    readRows(reader, file, recognised == host_codes::recognised && shortReadAt == 0 ? &layout : nullptr, (flags & 16) != 0);
     return 0;
 }

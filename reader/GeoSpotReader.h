@@ -58,7 +58,8 @@ private:
     enum class Layout { none, singleBand, threeBands };
     Layout layout = Layout::none;
     int rowStoreBytes = 0;  // single band: bytes stored in the host's row
-    int rowPassBytes = 0;   // single band: bytes of the stored row passed over
+    int bandReadBytes = 0;  // three bands: bytes read of each band row, after its record skip
+    int rowPassBytes = 0;   // bytes of the stored row passed over after the last read
 };
 
 } // namespace geospot

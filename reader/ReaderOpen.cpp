@@ -86,23 +86,35 @@ int GeoSpotReader::open(int mode) {
     return host_codes::succeeded;
 }
 
+// Row r of the pixel file starts at skipBytes + r × totalRowBytes, read in
+// order. Three bands: each band is its record skip, then its bytes (a default
+// band row counts that skip inside it); what the row holds beyond the three is
+// passed over. Counts that come out negative describe no such row.
 bool GeoSpotReader::prepareBands(const HeaderText& header) {
     freeBandBuffers();
     const HeaderRecord& r = record;
     if (!rowFieldsUsable(r)) return false;
+    const std::int64_t bandRead =
+        static_cast<std::int64_t>(r.bandRowBytes) - (r.bandRowHoldsRecordSkip ? r.recordSkipBytes : 0);
+    const std::int64_t rowPass =
+        static_cast<std::int64_t>(r.totalRowBytes) - 3 * (static_cast<std::int64_t>(r.recordSkipBytes) + bandRead);
+    if (bandRead < 0 || rowPass < 0) return false;
 
     // Room for a band row as read and for the ncols bytes the interleave takes.
-    std::uint64_t bytes = static_cast<std::uint64_t>(r.nbits) * static_cast<std::uint64_t>(r.ncols) / 8;
-    if (bytes < static_cast<std::uint64_t>(r.bandRowBytes)) bytes = static_cast<std::uint64_t>(r.bandRowBytes);
-    if (bytes < static_cast<std::uint64_t>(r.ncols)) bytes = static_cast<std::uint64_t>(r.ncols);
-    if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols))) return false;
+    const auto bytes = static_cast<std::uint64_t>(bandRead > r.ncols ? bandRead : r.ncols);
+    if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols)) ||
+        !representable(static_cast<std::uint64_t>(rowPass))) {
+        return false;
+    }
+    bandReadBytes = static_cast<int>(bandRead);
+    rowPassBytes = static_cast<int>(rowPass);
     const auto size = static_cast<std::size_t>(bytes);
     for (auto*& buffer : bandBuffer) {
         buffer = static_cast<std::uint8_t*>(::operator new[](size == 0 ? 1 : size, kBandBufferAlignment));
         // Columns past a short band row are never read into: they reach the
         // host as 0, not as stale heap.
-        if (r.ncols > r.bandRowBytes) {
-            std::memset(buffer + r.bandRowBytes, 0, static_cast<std::size_t>(r.ncols - r.bandRowBytes));
+        if (r.ncols > bandReadBytes) {
+            std::memset(buffer + bandReadBytes, 0, static_cast<std::size_t>(r.ncols - bandReadBytes));
         }
     }
 
@@ -127,16 +139,20 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     return true;
 }
 
+// Single band: the record skip is part of the row; of the rest, the host's
+// row (what the tags describe) takes at most its size and the remainder is
+// passed over.
 bool GeoSpotReader::prepareSingleBand() {
     const HeaderRecord& r = record;
-    if (!rowFieldsUsable(r) || r.totalRowBytes < 0) return false;
-    // The host's row is what the tags describe; a longer stored row is passed over.
+    if (!rowFieldsUsable(r)) return false;
+    const std::int64_t rowData = static_cast<std::int64_t>(r.totalRowBytes) - r.recordSkipBytes;
+    if (rowData < 0) return false;
     const std::uint64_t hostRow =
         (static_cast<std::uint64_t>(r.ncols) * static_cast<std::uint64_t>(r.nbits) + 7) / 8;
     if (!representable(hostRow)) return false;
-    const auto total = static_cast<std::uint64_t>(r.totalRowBytes);
-    rowStoreBytes = static_cast<int>(total < hostRow ? total : hostRow);
-    rowPassBytes = static_cast<int>(total - static_cast<std::uint64_t>(rowStoreBytes));
+    const auto data = static_cast<std::uint64_t>(rowData);
+    rowStoreBytes = static_cast<int>(data < hostRow ? data : hostRow);
+    rowPassBytes = static_cast<int>(data - static_cast<std::uint64_t>(rowStoreBytes));
     return true;
 }
 

@@ -1,5 +1,6 @@
-// Rows in sequence from the host file: single-band rows as stored, three-band
-// rows, stored band after band, interleaved into pixel order.
+// Rows in sequence from the host file, each taking the totalRowBytes the size
+// rule gives it: single-band rows as stored, three-band rows, stored band after
+// band, interleaved into pixel order.
 #include <cstdint>
 
 #include "host/HostCodes.h"
@@ -27,8 +28,9 @@ int GeoSpotReader::readRow(int row, void* buffer) {
 
     for (std::uint8_t* target : bandTarget) {
         if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
-        if (file->read(target, record.bandRowBytes) != record.bandRowBytes) return failed;
+        if (file->read(target, bandReadBytes) != bandReadBytes) return failed;
     }
+    if (rowPassBytes != 0) file->seek(rowPassBytes, fromCurrent);
     interleaveBands(bandBuffer[0], bandBuffer[1], bandBuffer[2], static_cast<std::uint8_t*>(buffer),
                     static_cast<std::size_t>(static_cast<std::uint32_t>(record.ncols)));
     return succeeded;

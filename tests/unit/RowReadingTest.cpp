@@ -155,6 +155,90 @@ TEST(RowReading, OddWidthSubByteRowsStoredAsWholeBytesAreReadWhole) {
     EXPECT_EQ(rgb.calls(), (Calls{"seek(0 from start)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)", "read(50)"}));
 }
 
+// Row r starts at SKIPBYTES + r × TOTALROWBYTES, whatever record skips and
+// padding the row holds; over counting bytes every delivered byte tells
+// where it stood.
+TEST(RowReading, EachRowStartsWhereTheSizeRuleCountsIt) {
+    const struct {
+        const char* header;
+        std::size_t fileBytes;
+        int nrows;
+        int bands;
+        std::size_t ncols;
+        std::size_t bandBytes;   // bytes read of each band row (single band: stored)
+        std::size_t skipBytes;
+        std::size_t rowStride;   // TOTALROWBYTES
+        std::size_t firstBandAt; // where the first band's bytes start in a row
+        std::size_t bandStride;  // from one band's bytes to the next
+        Calls firstRowCalls;
+    } cases[] = {
+        // Default band rows count the record skip inside them.
+        {"NCOLS 3\nNROWS 2\nNBANDS 3\nSKIPBYTES 10\nRECORDSKIPBYTES 4\n", 52, 2, 3, 3, 3, 10, 21, 4, 7,
+         {"seek(10 from start)", "seek(4 from current)", "read(3)", "seek(4 from current)", "read(3)", "seek(4 from current)", "read(3)"}},
+        {"NCOLS 10\nNROWS 5\nNBANDS 3\nRECORDSKIPBYTES 4\n", 210, 5, 3, 10, 10, 0, 42, 4, 14,
+         {"seek(0 from start)", "seek(4 from current)", "read(10)", "seek(4 from current)", "read(10)", "seek(4 from current)", "read(10)"}},
+        {"NCOLS 4\nNROWS 20\nRECORDSKIPBYTES 3\n", 140, 20, 1, 4, 4, 0, 7, 3, 0, {"seek(0 from start)", "seek(3 from current)", "read(4)"}},
+        // Row padding is passed over after the last band.
+        {"NCOLS 1\nNROWS 2\nNBANDS 3\nTOTALROWBYTES 4\n", 8, 2, 3, 1, 1, 0, 4, 0, 1,
+         {"seek(0 from start)", "read(1)", "read(1)", "read(1)", "seek(1 from current)"}},
+        {"NCOLS 4\nNROWS 2\nRECORDSKIPBYTES 2\nTOTALROWBYTES 9\n", 18, 2, 1, 4, 4, 0, 9, 2, 0,
+         {"seek(0 from start)", "seek(2 from current)", "read(4)", "seek(3 from current)"}},
+        // A given band row counts the bytes after its record skip.
+        {"NCOLS 2\nNROWS 2\nNBANDS 3\nRECORDSKIPBYTES 1\nBANDROWBYTES 2\nTOTALROWBYTES 11\n", 22, 2, 3, 2, 2, 0, 11, 1,
+         3, {"seek(0 from start)", "seek(1 from current)", "read(2)", "seek(1 from current)", "read(2)", "seek(1 from current)", "read(2)", "seek(2 from current)"}},
+        // Four-bit bands stored whole after a record skip: the third column has no byte.
+        {"NCOLS 3\nNROWS 2\nNBITS 4\nNBANDS 3\nRECORDSKIPBYTES 1\n", 18, 2, 3, 3, 2, 0, 9, 1, 3,
+         {"seek(0 from start)", "seek(1 from current)", "read(2)", "seek(1 from current)", "read(2)", "seek(1 from current)", "read(2)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const auto pixels = countingBytes(c.fileBytes, 1);
+        Image image(c.header, pixels);
+        auto reader = image.opened();
+        const std::size_t hostRow = c.bands == 3 ? 3 * c.ncols : c.bandBytes;
+        std::vector<std::uint8_t> row(hostRow);
+        for (int r = 0; r < c.nrows; ++r) {
+            ASSERT_EQ(reader->readRow(r, row.data()), 1) << "row " << r;
+            if (r == 0) {
+                EXPECT_EQ(image.calls(), c.firstRowCalls);
+            }
+            std::vector<std::uint8_t> expected(hostRow);
+            const std::size_t rowAt = c.skipBytes + static_cast<std::size_t>(r) * c.rowStride + c.firstBandAt;
+            for (std::size_t i = 0; i < (c.bands == 3 ? c.ncols : c.bandBytes); ++i) {
+                for (int k = 0; k < c.bands; ++k) {
+                    const std::size_t at = rowAt + static_cast<std::size_t>(k) * c.bandStride + i;
+                    expected[static_cast<std::size_t>(c.bands) * i + static_cast<std::size_t>(k)] =
+                        i < c.bandBytes ? pixels[at] : 0;
+                }
+            }
+            EXPECT_EQ(row, expected) << "row " << r;
+        }
+        EXPECT_EQ(reader->readRow(c.nrows, row.data()), 0) << "no row past the file's end";
+    }
+}
+
+TEST(RowReading, RowsWhoseCountsComeOutNegativeDoNotOpen) {
+    const struct {
+        const char* header;
+        std::size_t fileBytes;
+    } cases[] = {
+        // Three given band rows with their record skips take 15 of 9 bytes.
+        {"NCOLS 3\nNROWS 2\nNBANDS 3\nRECORDSKIPBYTES 2\nBANDROWBYTES 3\n", 18},
+        // Three bands of one byte in a row of two.
+        {"NCOLS 1\nNROWS 2\nNBANDS 3\nTOTALROWBYTES 2\n", 4},
+        // A record skip longer than the row.
+        {"NCOLS 4\nNROWS 2\nRECORDSKIPBYTES 3\nTOTALROWBYTES 2\n", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        Image image(c.header, countingBytes(c.fileBytes));
+        auto reader = image.opened(0);
+        std::vector<std::uint8_t> row(16);
+        EXPECT_EQ(reader->readRow(0, row.data()), 0);
+        EXPECT_TRUE(image.calls().empty());
+    }
+}
+
 TEST(RowReading, RecordSkipBytesComeBeforeEachBandRow) {
     // TOTALROWBYTES states what this layout really occupies per row.
     Image image("NCOLS 3\nNROWS 2\nNBANDS 3\nRECORDSKIPBYTES 2\nBANDROWBYTES 3\nTOTALROWBYTES 15\n",
@@ -213,11 +297,9 @@ TEST(RowReading, SingleBandRowsStoreNoMoreThanTheRowTheTagsDescribe) {
         Calls firstRowCalls;
     } cases[] = {
         // Stored rows longer than the host's row: the rest is passed over.
-        {"NCOLS 10\nNROWS 2\nTOTALROWBYTES 16\n", 32, 32, 10, 10, 0, 16,
-         {"seek(0 from start)", "read(10)", "seek(6 from current)"}},
-        // Skipped bytes ahead of a default row of 14: 4 skipped, 10 stored, 4 passed.
-        {"NCOLS 10\nNROWS 2\nRECORDSKIPBYTES 4\n", 28, 36, 10, 10, 4, 18,
-         {"seek(0 from start)", "seek(4 from current)", "read(10)", "seek(4 from current)"}},
+        {"NCOLS 10\nNROWS 2\nTOTALROWBYTES 16\n", 32, 32, 10, 10, 0, 16, {"seek(0 from start)", "read(10)", "seek(6 from current)"}},
+        // A default row of 14 counts its 4 skipped bytes: 4 skipped, 10 stored.
+        {"NCOLS 10\nNROWS 2\nRECORDSKIPBYTES 4\n", 28, 28, 10, 10, 4, 14, {"seek(0 from start)", "seek(4 from current)", "read(10)"}},
         // Stored rows shorter than the host's row: only the stored row.
         {"NCOLS 5\nNROWS 2\nNBITS 4\n", 4, 4, 3, 2, 0, 2, {"seek(0 from start)", "read(2)"}},
         {"NCOLS 10\nNROWS 2\nNBITS 1\n", 2, 2, 2, 1, 0, 1, {"seek(0 from start)", "read(1)"}},

@@ -22,12 +22,18 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A header whose size rule holds while reading comes up short: each row is
-// read after a 2-byte skip that the size rule counts inside the row, so the
-// second row finds only 2 of its 4 bytes.
-void writeShortEndingImage(const TempDir& dir) {
-    dir.write("short.hdr", "NCOLS 4\nNROWS 2\nRECORDSKIPBYTES 2\n");
-    dir.write("short.bil", std::string(12, 'p'));
+// A recognised image whose rows come up short: a file that reports more
+// bytes than it holds, as the kernel's attribute files do (4096 bytes on
+// stat, a few on reading). A regular file cannot be one: the module reads
+// rows within the length the size rule matched. False where there is none.
+constexpr char kShortFile[] = "/sys/devices/system/cpu/online";
+
+bool writeShortEndingImage(const TempDir& dir) {
+    std::error_code error;
+    if (std::filesystem::file_size(kShortFile, error) != 4096 || error) return false;
+    dir.write("short.hdr", "NCOLS 64\nNROWS 64\n");
+    std::filesystem::create_symlink(kShortFile, dir.file("short.bil"));
+    return true;
 }
 
 TEST(ErrorPaths, UnrecognisedFileIsNamedAndWritesNothing) {
@@ -88,11 +94,11 @@ TEST(ErrorPaths, AModuleThatCannotBeLoadedOrIsNoReaderIsReported) {
 
 TEST(ErrorPaths, ARowThatComesUpShortFailsAndKeepsTheExistingOutput) {
     TempDir dir;
-    writeShortEndingImage(dir);
+    if (!writeShortEndingImage(dir)) GTEST_SKIP() << "no file here reports more bytes than it holds";
     dir.write("short.png", "the picture from before");
     const ToolResult run = runTool({"convert", dir.file("short.bil"), "-o", dir.file("short.png")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.err, dir.file("short.bil") + ": row 1 could not be read: the pixel file ends early"))
+    EXPECT_TRUE(contains(run.err, dir.file("short.bil") + ": row 0 could not be read: the pixel file ends early"))
         << run.err;
     EXPECT_EQ(readFile(dir.file("short.png")), "the picture from before");
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"short.bil", "short.hdr", "short.png"}))
@@ -100,7 +106,7 @@ TEST(ErrorPaths, ARowThatComesUpShortFailsAndKeepsTheExistingOutput) {
 
     const ToolResult sum = runTool({"checksum", dir.file("short.bil")});
     EXPECT_EQ(sum.status, 1);
-    EXPECT_TRUE(contains(sum.err, "row 1 could not be read")) << sum.err;
+    EXPECT_TRUE(contains(sum.err, "row 0 could not be read")) << sum.err;
     EXPECT_EQ(sum.out, "");
 }
 
@@ -152,7 +158,7 @@ TEST(ErrorPaths, AnOutputThatIsAFolderIsLeftAlone) {
 TEST(ErrorPaths, OneFailedFileDoesNotStopTheOthers) {
     TempDir dir;
     samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
-    writeShortEndingImage(dir);
+    if (!writeShortEndingImage(dir)) GTEST_SKIP() << "no file here reports more bytes than it holds";
     const ToolResult run =
         runTool({"convert", "-j", "2", dir.file("short.bil"), dir.file("ramp.bil"), "--out-dir", dir.file("out")});
     EXPECT_EQ(run.status, 1);
