@@ -22,18 +22,11 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A recognised image whose rows come up short: a file that reports more
-// bytes than it holds, as the kernel's attribute files do (4096 bytes on
-// stat, a few on reading). A regular file cannot be one: the module reads
-// rows within the length the size rule matched. False where there is none.
-constexpr char kShortFile[] = "/sys/devices/system/cpu/online";
-
-bool writeShortEndingImage(const TempDir& dir) {
-    std::error_code error;
-    if (std::filesystem::file_size(kShortFile, error) != 4096 || error) return false;
-    dir.write("short.hdr", "NCOLS 64\nNROWS 64\n");
-    std::filesystem::create_symlink(kShortFile, dir.file("short.bil"));
-    return true;
+// A file that fails once recognised: three bands in an order the module
+// does not know.
+void writeFailingImage(const TempDir& dir) {
+    dir.write("short.hdr", "NCOLS 4\nNROWS 2\nNBANDS 3\nBAND_RGB 2\n");
+    dir.write("short.bil", std::string(24, 'p'));
 }
 
 TEST(ErrorPaths, UnrecognisedFileIsNamedAndWritesNothing) {
@@ -92,22 +85,36 @@ TEST(ErrorPaths, AModuleThatCannotBeLoadedOrIsNoReaderIsReported) {
     EXPECT_EQ(named.status, 0) << named.err;
 }
 
+// A regular file that stands still cannot make a recognised image end early
+// (rows are read within the length the size rule matched), so the pixel file
+// of a 2 GiB sparse image is cut to 1 GiB once the command has read 64 MiB of
+// it: the row that meets the new end fails.
 TEST(ErrorPaths, ARowThatComesUpShortFailsAndKeepsTheExistingOutput) {
     TempDir dir;
-    if (!writeShortEndingImage(dir)) GTEST_SKIP() << "no file here reports more bytes than it holds";
-    dir.write("short.png", "the picture from before");
-    const ToolResult run = runTool({"convert", dir.file("short.bil"), "-o", dir.file("short.png")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.err, dir.file("short.bil") + ": row 0 could not be read: the pixel file ends early"))
-        << run.err;
-    EXPECT_EQ(readFile(dir.file("short.png")), "the picture from before");
-    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"short.bil", "short.hdr", "short.png"}))
-        << "the temporary output is removed";
-
-    const ToolResult sum = runTool({"checksum", dir.file("short.bil")});
-    EXPECT_EQ(sum.status, 1);
-    EXPECT_TRUE(contains(sum.err, "row 0 could not be read")) << sum.err;
-    EXPECT_EQ(sum.out, "");
+    std::filesystem::create_directory(dir.file("img"));
+    dir.write("img/huge.hdr", "NCOLS 65536\nNROWS 32768\n");
+    const std::string pixels = dir.write("img/huge.bil", "");
+    dir.write("img/huge.png", "the picture from before");
+    const std::string tool = GEOSPOT_TOOL_PATH;
+    for (const std::string& command : {"convert '" + pixels + "' -o '" + dir.file("img/huge.png") + "'",
+                                      "checksum '" + pixels + "'"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::resize_file(pixels, std::uintmax_t{1} << 31);
+        const std::string run = "'" + tool + "' " + command + " >'" + dir.file("out") + "' 2>'" + dir.file("err") +
+                                "' & pid=$!; while [ \"$(sed -n 's/^rchar: //p' /proc/$pid/io 2>/dev/null || echo 0)\" " +
+                                "-lt 67108864 ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; " +
+                                "truncate -s 1G '" + pixels + "'; wait $pid";
+        const int status = std::system(run.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = readFile(dir.file("err"));
+        EXPECT_TRUE(contains(err, pixels + ": row ") && contains(err, " could not be read: the pixel file ends early"))
+            << err;
+        EXPECT_EQ(readFile(dir.file("out")), "");
+        EXPECT_EQ(readFile(dir.file("img/huge.png")), "the picture from before");
+        EXPECT_EQ(listFolder(dir.file("img")), (std::vector<std::string>{"huge.bil", "huge.hdr", "huge.png"}))
+            << "the temporary output is removed";
+    }
 }
 
 // 65536 x 32768 zero bytes in a sparse file: an image that takes long
@@ -158,7 +165,7 @@ TEST(ErrorPaths, AnOutputThatIsAFolderIsLeftAlone) {
 TEST(ErrorPaths, OneFailedFileDoesNotStopTheOthers) {
     TempDir dir;
     samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
-    if (!writeShortEndingImage(dir)) GTEST_SKIP() << "no file here reports more bytes than it holds";
+    writeFailingImage(dir);
     const ToolResult run =
         runTool({"convert", "-j", "2", dir.file("short.bil"), dir.file("ramp.bil"), "--out-dir", dir.file("out")});
     EXPECT_EQ(run.status, 1);
