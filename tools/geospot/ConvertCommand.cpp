@@ -51,7 +51,9 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         if (!replaced.empty()) throw ImageError("output " + target + " is " + replaced + "; choose another output");
 
         AtomicOutputFile out(target, o.sync);
-        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, o.encode);
+        EncodeSettings settings = o.encode;
+        settings.threads = threadsPerImage(o.jobs, o.files.size());
+        std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
         RowBuffer row(image.rowBytes());
         for (std::int32_t y = 0; y < info.height; ++y) {
             if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");

@@ -1,27 +1,119 @@
-// PNG through libpng: RGB, grey of 8 or 16 bits, or a palette image that
-// keeps the colour map as its PLTE; the pixel density where the unit is absolute.
+// PNG: RGB, grey of 8 or 16 bits, or a palette image that keeps the colour
+// map as its PLTE; the pixel density where the unit is absolute. libpng
+// writes the chunks; the rows are filtered and the image's one zlib stream
+// compressed here, in blocks of rows on the threads the image is given.
 #include <png.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "ImageWriter.h"
+#include "OrderedPipeline.h"
+#include "PngRowFilter.h"
+#include "ZlibBlocks.h"
 
 namespace geospot_tool {
 
 namespace {
 
+// Rows of at least this much filtered stream make one block: the zlib
+// stream's unit of parallel work, a few of them alive per thread. The
+// blocks depend on the image alone, never on the thread count.
+constexpr std::size_t kBlockStreamBytes = 256 * 1024;
+constexpr int kDefaultLevel = 6;  // zlib's
+
+// libpng's structures, freed on every path out of the writer.
+struct PngHandles {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char message[256] = {};
+    PngHandles() = default;
+    ~PngHandles() { png_destroy_write_struct(&png, &info); }
+    PngHandles(const PngHandles&) = delete;
+    PngHandles& operator=(const PngHandles&) = delete;
+};
+
+// The shape of the image's zlib stream: its blocks of rows and what each
+// needs of the rows before it.
+struct StreamLayout {
+    std::size_t rowBytes = 0;       // unfiltered
+    std::size_t filteredBytes = 0;  // the filter type byte and the row
+    std::size_t bytesPerPixel = 1;
+    bool chooseFilters = true;
+    std::uint32_t height = 0;
+    std::uint32_t blockRows = 1;
+    // Rows before a block that it filters again: those whose filtered bytes
+    // fill the 32 KiB window, and the one above them.
+    std::uint32_t contextRows = 1;
+};
+
+StreamLayout streamLayoutOf(const ImageInfo& info, const PixelModel& model) {
+    StreamLayout s;
+    s.rowBytes = static_cast<std::size_t>(info.rowBytes());
+    s.filteredBytes = s.rowBytes + 1;
+    const int channels = model.colour == ColourModel::rgb ? 3 : 1;
+    s.bytesPerPixel = std::max<std::size_t>(1, static_cast<std::size_t>(channels * model.bitDepth / 8));
+    // Palette and sub-byte rows stay unfiltered: filters find nothing in indices.
+    s.chooseFilters = model.colour != ColourModel::palette && model.bitDepth >= 8;
+    s.height = static_cast<std::uint32_t>(info.height);
+    const std::size_t windowRows = (kZlibWindowBytes + s.filteredBytes - 1) / s.filteredBytes;
+    s.contextRows = static_cast<std::uint32_t>(windowRows + 1);
+    const std::size_t rows = (kBlockStreamBytes + s.filteredBytes - 1) / s.filteredBytes;
+    s.blockRows = static_cast<std::uint32_t>(std::max<std::size_t>(rows, s.contextRows));
+    return s;
+}
+
+// What one worker keeps between blocks.
+struct BlockWorker {
+    ZlibBlockCompressor deflater;
+    std::vector<std::uint8_t> filtered;
+    std::vector<std::uint8_t> zeros;  // the row above the first
+    BlockWorker(int level, int strategy) : deflater(level, strategy) {}
+};
+
+// A block's input: its context rows, then its own rows. Fills the block's
+// output with its compressed stream and its checksum with the Adler-32 of its
+// filtered rows.
+void compressBlock(const StreamLayout& s, Chunk& block, BlockWorker& w) {
+    const std::uint64_t firstRow = static_cast<std::uint64_t>(block.index) * s.blockRows;
+    const std::size_t context = static_cast<std::size_t>(std::min<std::uint64_t>(s.contextRows, firstRow));
+    const std::size_t rows = context + block.rows;
+    // From the image's first row every row is filtered, below a row of zeros;
+    // otherwise the first row only serves as the one above the next.
+    const bool fromTop = firstRow == context;
+    const std::size_t firstFiltered = fromTop ? 0 : 1;
+    w.filtered.resize((rows - firstFiltered) * s.filteredBytes);
+    if (fromTop) w.zeros.assign(s.rowBytes, 0);
+    for (std::size_t r = firstFiltered; r < rows; ++r) {
+        const std::uint8_t* row = block.input.data() + r * s.rowBytes;
+        const std::uint8_t* prior = r == 0 ? w.zeros.data() : row - s.rowBytes;
+        filterPngRow(row, prior, s.rowBytes, s.bytesPerPixel, s.chooseFilters,
+                     w.filtered.data() + (r - firstFiltered) * s.filteredBytes);
+    }
+    const std::size_t precedingBytes = (context - firstFiltered) * s.filteredBytes;
+    const std::uint8_t* own = w.filtered.data() + precedingBytes;
+    const std::size_t ownBytes = static_cast<std::size_t>(block.rows) * s.filteredBytes;
+    const bool last = firstRow + block.rows >= s.height;
+    w.deflater.compress(w.filtered.data(), precedingBytes, own, ownBytes, last, block.output);
+    block.checksum = Adler32Sum::of(own, ownBytes);
+}
+
 class PngWriter final : public ImageWriter {
 public:
     PngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
-        : target(out.target()), level(settings.level) {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &PngWriter::onError, &PngWriter::onWarning);
-        if (png == nullptr) throw WriteError("output " + target + " could not be written: out of memory");
-        pngInfo = png_create_info_struct(png);
-        if (pngInfo == nullptr) {
-            png_destroy_write_struct(&png, nullptr);
-            throw WriteError("output " + target + " could not be written: out of memory");
-        }
+        : target(out.target()), stream(out.stream()), layout(streamLayoutOf(info, model)),
+          swapSamples(model.bitDepth == 16), level(settings.level == -1 ? kDefaultLevel : settings.level) {
+        if (level < 0 || level > 9) fail("PNG level " + std::to_string(level) + " is not in 0 to 9");
+        h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &h, &PngWriter::onError, &PngWriter::onWarning);
+        if (h.png == nullptr) fail("out of memory");
+        h.info = png_create_info_struct(h.png);
+        if (h.info == nullptr) fail("out of memory");
         int type = PNG_COLOR_TYPE_GRAY;
         if (model.colour == ColourModel::rgb) type = PNG_COLOR_TYPE_RGB;
         else if (model.colour == ColourModel::palette) type = PNG_COLOR_TYPE_PALETTE;
@@ -31,66 +123,123 @@ public:
         }
         const std::uint32_t xDensity = pixelsPerMetre(info.xResolution, info.resolutionUnit);
         const std::uint32_t yDensity = pixelsPerMetre(info.yResolution, info.resolutionUnit);
-        if (!begin(out.stream(), static_cast<png_uint_32>(info.width), static_cast<png_uint_32>(info.height),
-                   model.bitDepth, type, model.paletteSize, xDensity, yDensity))
-            fail();
+        if (!begin(static_cast<png_uint_32>(info.width), static_cast<png_uint_32>(info.height), model.bitDepth, type,
+                   model.paletteSize, xDensity, yDensity)) {
+            fail(h.message);
+        }
+        // libpng's choice of strategy: tuned for filtered rows when rows are filtered.
+        const int strategy = layout.chooseFilters ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+        const unsigned threads = settings.threads <= 1 ? 1 : settings.threads;
+        workers.resize(threads);
+        pipeline = std::make_unique<OrderedPipeline>(
+            threads,
+            [this, strategy](Chunk& block, unsigned w) {
+                if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
+                compressBlock(layout, block, *workers[w]);
+            },
+            [this](Chunk& block) { emitBlock(block); });
+        carry.reserve(static_cast<std::size_t>(layout.contextRows) * layout.rowBytes);
     }
-    ~PngWriter() override { png_destroy_write_struct(&png, &pngInfo); }
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 
     void writeRow(const std::uint8_t* row) override {
-        if (!writeOne(row)) fail();
+        Chunk& block = pipeline->fresh();
+        if (block.rows == 0 && block.input.empty()) block.input.assign(carry.begin(), carry.end());
+        const std::size_t at = block.input.size();
+        block.input.resize(at + layout.rowBytes);
+        std::uint8_t* dst = block.input.data() + at;
+        if (swapSamples) {
+            // PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
+            for (std::size_t i = 0; i + 1 < layout.rowBytes; i += 2) {
+                dst[i] = row[i + 1];
+                dst[i + 1] = row[i];
+            }
+        } else {
+            std::memcpy(dst, row, layout.rowBytes);
+        }
+        ++block.rows;
+        ++rowsTaken;
+        if (block.rows == layout.blockRows || rowsTaken == layout.height) submitBlock(block);
     }
+
     void finish() override {
-        if (!end()) fail();
+        pipeline->finish();
+        if (rowsTaken != layout.height) fail("fewer rows than the image has");
+        if (!end()) fail(h.message);
+        if (std::fflush(stream) != 0) fail(std::strerror(errno));
     }
 
 private:
-    // libpng reports errors by a long jump back here; nothing with a
-    // destructor lives between these calls and the jump.
-    bool begin(std::FILE* stream, png_uint_32 width, png_uint_32 height, int depth, int type, int paletteSize,
-               std::uint32_t xDensity, std::uint32_t yDensity) {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_init_io(png, stream);
-        if (level >= 0) png_set_compression_level(png, level);
-        // One filter instead of trying all five on every row: much faster, and
-        // on our pictures no larger. Palette rows stay unfiltered.
-        if (type != PNG_COLOR_TYPE_PALETTE) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_IHDR(png, pngInfo, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    void submitBlock(Chunk& block) {
+        // The next block filters the last rows of this one again.
+        const std::size_t keep = std::min<std::size_t>(layout.contextRows, block.input.size() / layout.rowBytes);
+        carry.assign(block.input.end() - static_cast<std::ptrdiff_t>(keep * layout.rowBytes), block.input.end());
+        pipeline->submit();
+    }
+
+    void emitBlock(const Chunk& block) {
+        const bool first = block.index == 0;
+        const bool last = static_cast<std::uint64_t>(block.index) * layout.blockRows + block.rows >= layout.height;
+        adler.addBlock(block.checksum, static_cast<std::uint64_t>(block.rows) * layout.filteredBytes);
+        if (!writeIdat(block.output.data(), block.output.size(), first, last)) fail(h.message);
+    }
+
+    // libpng reports errors by a long jump back into these; nothing with a
+    // destructor lives between their setjmp and the calls that may jump.
+    bool begin(png_uint_32 width, png_uint_32 height, int depth, int type, int paletteSize, std::uint32_t xDensity,
+               std::uint32_t yDensity) {
+        if (setjmp(png_jmpbuf(h.png))) return false;
+        png_init_io(h.png, stream);
+        png_set_IHDR(h.png, h.info, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
-        if (paletteSize > 0) png_set_PLTE(png, pngInfo, plte, paletteSize);
-        if (xDensity != 0 && yDensity != 0) png_set_pHYs(png, pngInfo, xDensity, yDensity, PNG_RESOLUTION_METER);
-        png_write_info(png, pngInfo);
-        if (depth == 16) png_set_swap(png);  // delivered samples are little-endian
+        if (paletteSize > 0) png_set_PLTE(h.png, h.info, plte, paletteSize);
+        if (xDensity != 0 && yDensity != 0) png_set_pHYs(h.png, h.info, xDensity, yDensity, PNG_RESOLUTION_METER);
+        png_write_info(h.png, h.info);
         return true;
     }
-    bool writeOne(const std::uint8_t* row) {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_write_row(png, row);
+    // One IDAT per block; the first opens the zlib stream, the last closes it.
+    bool writeIdat(const std::uint8_t* data, std::size_t bytes, bool first, bool last) {
+        const std::array<std::uint8_t, 2> header = zlibHeader(level);
+        const std::array<std::uint8_t, 4> trailer = adler.trailer();
+        if (setjmp(png_jmpbuf(h.png))) return false;
+        const std::size_t length = (first ? header.size() : 0) + bytes + (last ? trailer.size() : 0);
+        png_write_chunk_start(h.png, reinterpret_cast<png_const_bytep>("IDAT"), static_cast<png_uint_32>(length));
+        if (first) png_write_chunk_data(h.png, header.data(), header.size());
+        png_write_chunk_data(h.png, data, bytes);
+        if (last) png_write_chunk_data(h.png, trailer.data(), trailer.size());
+        png_write_chunk_end(h.png);
         return true;
     }
     bool end() {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_write_end(png, nullptr);
+        if (setjmp(png_jmpbuf(h.png))) return false;
+        png_write_chunk(h.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
         return true;
     }
 
-    [[noreturn]] void fail() const { throw WriteError("output " + target + " could not be written: " + message); }
+    [[noreturn]] void fail(const std::string& why) const {
+        throw WriteError("output " + target + " could not be written: " + why);
+    }
 
     static void onError(png_structp p, png_const_charp text) {
-        auto* self = static_cast<PngWriter*>(png_get_error_ptr(p));
-        std::strncpy(self->message, text != nullptr ? text : "libpng error", sizeof self->message - 1);
+        auto* handles = static_cast<PngHandles*>(png_get_error_ptr(p));
+        std::strncpy(handles->message, text != nullptr ? text : "libpng error", sizeof handles->message - 1);
         png_longjmp(p, 1);
     }
     static void onWarning(png_structp, png_const_charp) {}
 
     std::string target;
-    int level;  // zlib's 0 to 9; -1 for libpng's default
-    png_structp png = nullptr;
-    png_infop pngInfo = nullptr;
+    std::FILE* stream;
+    StreamLayout layout;
+    bool swapSamples;
+    int level;
+    PngHandles h;
     png_color plte[256] = {};
-    char message[256] = {};
+    Adler32Sum adler;
+    std::vector<std::uint8_t> carry;  // the context rows of the next block
+    std::uint32_t rowsTaken = 0;
+    std::vector<std::unique_ptr<BlockWorker>> workers;
+    std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
 };
 
 } // namespace

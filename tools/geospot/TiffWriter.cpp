@@ -1,5 +1,7 @@
 // TIFF through libtiff: RGB, grey or palette colour with the colour map as
-// its ColorMap, and the resolution with its unit.
+// its ColorMap, and the resolution with its unit; strips uncompressed or
+// compressed with LZW, deflate or zstd, with the horizontal predictor on
+// whole samples.
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -7,10 +9,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ImageWriter.h"
+#include "OrderedPipeline.h"
+#include "StripCompressor.h"
 
 namespace geospot_tool {
 
@@ -35,36 +41,54 @@ void installHandlers() {
 std::uint16_t compressionCode(TiffCompression c) {
     switch (c) {
     case TiffCompression::none: return COMPRESSION_NONE;
+    case TiffCompression::lzw: return COMPRESSION_LZW;
     case TiffCompression::deflate: return COMPRESSION_ADOBE_DEFLATE;
     case TiffCompression::zstd: return COMPRESSION_ZSTD;
-    case TiffCompression::lzw: break;
     }
-    return COMPRESSION_LZW;
+    return COMPRESSION_NONE;
 }
 
-// Horizontal differencing turns smooth grey and colour rows into small
-// numbers the coder packs well; palette indices and packed samples are not
-// quantities, and differences of them only add noise.
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+// Differencing helps whole samples of pictures; palette indices and packed
+// sub-byte samples gain nothing from it.
 bool predictorHelps(const PixelModel& model, TiffCompression c) {
     return c != TiffCompression::none && model.colour != ColourModel::palette && model.bitDepth >= 8;
 }
 
-bool hostIsBigEndian() {
-    const std::uint16_t probe = 1;
-    std::uint8_t first = 0;
-    std::memcpy(&first, &probe, 1);
-    return first == 0;
+StripLayout stripLayoutOf(const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings) {
+    StripLayout l;
+    l.compression = settings.tiffCompression;
+    l.level = settings.level;
+    l.predictor = predictorHelps(model, settings.tiffCompression);
+    l.width = static_cast<std::uint32_t>(info.width);
+    l.height = static_cast<std::uint32_t>(info.height);
+    l.samplesPerPixel = static_cast<std::uint16_t>(model.colour == ColourModel::rgb ? 3 : 1);
+    l.bitsPerSample = static_cast<std::uint16_t>(model.bitDepth);
+    l.rowBytes = static_cast<std::size_t>(info.rowBytes());
+    l.rowsPerStrip = rowsPerStripFor(l.rowBytes, l.height);
+    return l;
 }
 
+// Strips of rows, compressed on the image's threads and written in order.
+// The file is little-endian whatever the host, as the delivered samples are,
+// so that strips are stored as they are made.
 class TiffWriter final : public ImageWriter {
 public:
     TiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
-        : target(out.target()), sampleBytes(model.bitDepth / 8) {
+        : target(out.target()), layout(stripLayoutOf(info, model, settings)) {
         installHandlers();
         tiffMessage[0] = '\0';
+        try {
+            effectiveLevel(layout.compression, layout.level);
+        } catch (const WriteError& e) {
+            fail(e.what());
+        }
         const int fd = ::dup(out.descriptor());  // libtiff closes what it is given
         if (fd < 0) fail();
-        tif = TIFFFdOpen(fd, target.c_str(), "w");
+        tif.reset(TIFFFdOpen(fd, target.c_str(), "wl"));
         if (tif == nullptr) {
             ::close(fd);
             fail();
@@ -72,20 +96,17 @@ public:
         const bool rgb = model.colour == ColourModel::rgb;
         const auto photometric = static_cast<std::uint16_t>(
             rgb ? PHOTOMETRIC_RGB : model.colour == ColourModel::palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_MINISBLACK);
-        bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(info.width)) &&
-                  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(info.height)) &&
-                  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(model.bitDepth)) &&
-                  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(rgb ? 3 : 1)) &&
-                  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
-                  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(PLANARCONFIG_CONTIG)) &&
-                  TIFFSetField(tif, TIFFTAG_COMPRESSION, compressionCode(settings.tiffCompression)) &&
-                  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-        if (ok && predictorHelps(model, settings.tiffCompression))
-            ok = TIFFSetField(tif, TIFFTAG_PREDICTOR, static_cast<std::uint16_t>(PREDICTOR_HORIZONTAL));
-        if (ok && settings.level >= 0 && settings.tiffCompression == TiffCompression::deflate)
-            ok = TIFFSetField(tif, TIFFTAG_ZIPQUALITY, settings.level);
-        if (ok && settings.level >= 0 && settings.tiffCompression == TiffCompression::zstd)
-            ok = TIFFSetField(tif, TIFFTAG_ZSTD_LEVEL, settings.level);
+        bool ok = TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, layout.width) &&
+                  TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, layout.height) &&
+                  TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample) &&
+                  TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel) &&
+                  TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, photometric) &&
+                  TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(PLANARCONFIG_CONTIG)) &&
+                  TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, compressionCode(layout.compression)) &&
+                  TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+        if (ok && layout.predictor) {
+            ok = TIFFSetField(tif.get(), TIFFTAG_PREDICTOR, static_cast<std::uint16_t>(PREDICTOR_HORIZONTAL));
+        }
         if (ok && model.colour == ColourModel::palette) {
             // TIFF colour maps hold 16-bit components: 255 scales to 65535.
             const auto n = static_cast<std::size_t>(model.paletteSize);
@@ -97,55 +118,72 @@ public:
                 green[i] = static_cast<std::uint16_t>(info.colourMap[i].g * 257);
                 blue[i] = static_cast<std::uint16_t>(info.colourMap[i].b * 257);
             }
-            ok = TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+            ok = TIFFSetField(tif.get(), TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
         }
         if (ok && info.resolutionUnit >= 1 && info.resolutionUnit <= 3) {
-            ok = TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(info.resolutionUnit));
+            ok = TIFFSetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(info.resolutionUnit));
             // A rational cannot hold an infinite or negative resolution; those are left out.
             if (ok && std::isfinite(info.xResolution) && info.xResolution > 0)
-                ok = TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(info.xResolution));
+                ok = TIFFSetField(tif.get(), TIFFTAG_XRESOLUTION, static_cast<double>(info.xResolution));
             if (ok && std::isfinite(info.yResolution) && info.yResolution > 0)
-                ok = TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(info.yResolution));
+                ok = TIFFSetField(tif.get(), TIFFTAG_YRESOLUTION, static_cast<double>(info.yResolution));
         }
         if (!ok) fail();
-        if (sampleBytes > 1 && hostIsBigEndian()) swapped.resize(info.rowBytes());
-    }
-    ~TiffWriter() override {
-        if (tif != nullptr) TIFFClose(tif);
+        // Uncompressed strips are stored as they were filled, on this thread.
+        const bool compressed = layout.compression != TiffCompression::none;
+        const unsigned threads = compressed ? settings.threads : 1;
+        compressors.resize(threads <= 1 ? 1 : threads);
+        pipeline = std::make_unique<OrderedPipeline>(
+            threads,
+            [this, compressed](Chunk& strip, unsigned w) {
+                if (!compressed) {
+                    strip.output.swap(strip.input);
+                    return;
+                }
+                if (compressors[w] == nullptr) compressors[w] = makeStripCompressor(layout);
+                compressors[w]->compress(strip);
+            },
+            [this](Chunk& strip) { writeStrip(strip); });
     }
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
     void writeRow(const std::uint8_t* row) override {
-        // libtiff takes 16 and 32-bit samples in the host's order; delivered ones are little-endian.
-        void* data = const_cast<std::uint8_t*>(row);
-        if (!swapped.empty()) {
-            const auto n = static_cast<std::size_t>(sampleBytes);
-            for (std::size_t i = 0; i + n <= swapped.size(); i += n) {
-                for (std::size_t k = 0; k < n; ++k) swapped[i + k] = row[i + n - 1 - k];
-            }
-            data = swapped.data();
-        }
-        if (TIFFWriteScanline(tif, data, nextRow++, 0) != 1) fail();
+        Chunk& strip = pipeline->fresh();
+        strip.input.insert(strip.input.end(), row, row + layout.rowBytes);
+        ++strip.rows;
+        ++rowsTaken;
+        if (strip.rows == layout.rowsPerStrip || rowsTaken == layout.height) pipeline->submit();
     }
     void finish() override {
-        if (TIFFFlush(tif) != 1) fail();
-        TIFFClose(tif);
-        tif = nullptr;
+        pipeline->finish();
+        if (rowsTaken != layout.height) fail("fewer rows than the image has");
+        if (TIFFFlush(tif.get()) != 1) fail();
+        tif.reset();
     }
 
 private:
+    void writeStrip(const Chunk& strip) {
+        tiffMessage[0] = '\0';
+        if (TIFFWriteRawStrip(tif.get(), static_cast<std::uint32_t>(strip.index), const_cast<std::uint8_t*>(strip.output.data()),
+                              static_cast<tmsize_t>(strip.output.size())) < 0) {
+            fail();
+        }
+    }
+    [[noreturn]] void fail(const std::string& why) const {
+        throw WriteError("output " + target + " could not be written: " + why);
+    }
     [[noreturn]] void fail() const {
-        throw WriteError("output " + target + " could not be written: " +
-                         (tiffMessage[0] != '\0' ? std::string(tiffMessage) : std::string(std::strerror(errno))));
+        fail(tiffMessage[0] != '\0' ? std::string(tiffMessage) : std::string(std::strerror(errno)));
     }
 
     std::string target;
-    int sampleBytes;  // 0 for samples packed below a byte
-    TIFF* tif = nullptr;
-    std::uint32_t nextRow = 0;
+    StripLayout layout;
+    std::unique_ptr<TIFF, TiffCloser> tif;
+    std::uint32_t rowsTaken = 0;
     std::vector<std::uint16_t> red, green, blue;
-    std::vector<std::uint8_t> swapped;
+    std::vector<std::unique_ptr<StripCompressor>> compressors;
+    std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
 };
 
 } // namespace

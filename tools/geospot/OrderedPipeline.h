@@ -1,0 +1,77 @@
+// Chunks of one output (TIFF strips, PNG blocks) encoded on several threads
+// and handed back to the caller in the order they were made, with a bounded
+// number of chunks alive at once. What a chunk becomes depends only on its own
+// input, so the output is the same for any number of threads.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace geospot_tool {
+
+struct Chunk {
+    std::vector<std::uint8_t> input;   // filled by the caller
+    std::vector<std::uint8_t> output;  // filled by the encoder
+    std::size_t index = 0;             // place in the output, from 0
+    std::uint32_t rows = 0;            // image rows the chunk stands for
+    std::uint32_t checksum = 0;        // a value the encoder reports beside the bytes
+};
+
+class OrderedPipeline {
+public:
+    // encode runs on one of `threads` workers (numbered from 0), or on the
+    // caller when threads <= 1; emit runs on the caller, once per chunk, in
+    // index order. An exception from either reaches the caller.
+    using Encode = std::function<void(Chunk& chunk, unsigned worker)>;
+    using Emit = std::function<void(Chunk& chunk)>;
+    OrderedPipeline(unsigned threads, Encode encode, Emit emit);
+    // Stops the workers and joins them; chunks not yet emitted are dropped.
+    ~OrderedPipeline();
+    OrderedPipeline(const OrderedPipeline&) = delete;
+    OrderedPipeline& operator=(const OrderedPipeline&) = delete;
+
+    unsigned workers() const { return threadCount; }
+    // The next chunk to fill, with empty input and output (their capacity
+    // kept). When as many chunks as allowed are alive, the oldest is waited
+    // for and emitted first.
+    Chunk& fresh();
+    // Hands the chunk from fresh() over to be encoded.
+    void submit();
+    // Waits for every chunk and emits those left.
+    void finish();
+
+private:
+    struct Slot {
+        Chunk chunk;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    void work(unsigned worker);
+    void emitOldest();
+    void stop() noexcept;
+
+    unsigned threadCount;
+    std::size_t limit;  // chunks alive at once
+    Encode encode;
+    Emit emit;
+    std::size_t nextIndex = 0;
+    std::unique_ptr<Slot> filling;
+    std::vector<std::unique_ptr<Slot>> spare;
+    std::deque<std::unique_ptr<Slot>> alive;  // submitted, in index order
+    std::deque<Slot*> pending;                // submitted, not yet taken by a worker
+    std::mutex lock;
+    std::condition_variable workReady;
+    std::condition_variable chunkDone;
+    bool stopping = false;
+    std::vector<std::thread> pool;
+};
+
+} // namespace geospot_tool

@@ -1,0 +1,51 @@
+// The compressors of TIFF strips, one per worker thread: each turns the rows
+// of one strip into the bytes stored for it, independently of every other
+// strip, so that strips can be compressed on several threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "ImageWriter.h"
+#include "OrderedPipeline.h"
+
+namespace geospot_tool {
+
+struct StripLayout {
+    TiffCompression compression = TiffCompression::lzw;
+    int level = -1;  // deflate and zstd; -1: the codec's default
+    bool predictor = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t rowsPerStrip = 1;
+    std::uint16_t samplesPerPixel = 1;
+    std::uint16_t bitsPerSample = 8;
+    std::size_t rowBytes = 0;
+};
+
+// The most rows whose bytes fit 64 KiB, at least one: large enough that the
+// compressors find their matches, small enough that a strip per thread costs little.
+std::uint32_t rowsPerStripFor(std::size_t rowBytes, std::uint32_t height);
+
+// The level that a compression uses for -1; throws WriteError naming the range for one out of range.
+int effectiveLevel(TiffCompression compression, int level);
+
+class StripCompressor {
+public:
+    virtual ~StripCompressor() = default;
+    // strip.input holds strip.rows rows of the image as they are stored
+    // (little-endian samples); strip.index is the strip's number. Fills
+    // strip.output; may change strip.input.
+    virtual void compress(Chunk& strip) = 0;
+
+protected:
+    StripCompressor() = default;
+    StripCompressor(const StripCompressor&) = default;
+    StripCompressor& operator=(const StripCompressor&) = default;
+};
+
+// For lzw, deflate and zstd. Throws WriteError when the codec cannot be set up.
+std::unique_ptr<StripCompressor> makeStripCompressor(const StripLayout& layout);
+
+} // namespace geospot_tool
