@@ -73,8 +73,8 @@ ImageInfo infoOf(const ImageCase& c) {
 // A gradient with a little noise: something for the filters and the predictor to find.
 std::uint32_t sampleOf(const ImageCase& c, int x, int y, int channel) {
     const int row = c.period > 0 ? y % c.period : y;
-    std::uint32_t h = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(row * 19349663) ^
-                      static_cast<std::uint32_t>(channel * 83492791);
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(row) * 19349663u ^
+                      static_cast<std::uint32_t>(channel) * 83492791u;
     h = (h ^ (h >> 13)) * 0x5bd1e995u;
     if (c.period > 0) return h >> 24;
     const std::uint32_t noise = (h >> 24) & 7u;
