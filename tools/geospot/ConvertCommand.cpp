@@ -10,6 +10,7 @@
 #include "ImageWriter.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
+#include "ThreadShare.h"
 #include "PrintableText.h"
 #include "ProtectedFiles.h"
 #include "RowBuffer.h"

@@ -18,11 +18,6 @@ unsigned defaultJobs() {
     return n == 0 ? 1 : n;
 }
 
-unsigned threadsPerImage(unsigned threads, std::size_t files) {
-    const std::size_t atOnce = std::max<std::size_t>(1, std::min<std::size_t>(threads, files));
-    return std::max(1u, static_cast<unsigned>(threads / atOnce));
-}
-
 namespace {
 
 std::vector<std::size_t> largestFirst(const std::vector<std::string>& files) {

@@ -28,9 +28,4 @@ bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& c
 // The number of threads when none is asked for: one per core.
 unsigned defaultJobs();
 
-// The threads each image may use when `threads` are shared by `files`:
-// runJobs converts min(threads, files) at once, and each of those gets an
-// equal share, at least one.
-unsigned threadsPerImage(unsigned threads, std::size_t files);
-
 } // namespace geospot_tool

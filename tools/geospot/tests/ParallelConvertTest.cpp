@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Decoders.h"
-#include "JobRunner.h"
 #include "PictureCheck.h"
 #include "SampleWriter.h"
 #include "TempDir.h"
+#include "ThreadShare.h"
 #include "ToolRun.h"
 
 using namespace tool_tests;
