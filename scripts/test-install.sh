@@ -6,12 +6,12 @@
 #   - a DESTDIR staging of the Debian layout (prefix /usr, lib/<multiarch>/geospot/),
 #     used from where it was staged, so the CMake package must be relocatable;
 #   - the .deb of `cpack -G DEB`: its contents and dependencies, unpacked with dpkg -x,
-#     and with --system installed with dpkg -i, used from /usr and removed again.
+#     and with --system installed with dpkg -i, used from /usr and removed again; where
+#     it holds the Python package, /usr/bin/python3 reads a sample with it as well.
 # Usage: scripts/test-install.sh [--system]
 # Build folders go to $GEOSPOT_INSTALL_BUILD_DIR (default build-install/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_dir="$PWD"
 
 system=0
 case "${1:-}" in
@@ -107,6 +107,24 @@ run_host() {  # the built example host
   if "$1" README.md 2>/dev/null; then fail "$1 took README.md for an image"; fi
 }
 
+# The Python package, where the .deb holds it: /usr/bin/python3 imports it and
+# reads a sample through the module with the same CRC-32 of its rows.
+check_python() {  # label, folder to put on PYTHONPATH (empty: none), module to name (empty: its default)
+  "$python_in_deb" || return 0
+  /usr/bin/python3 -c 'import numpy' 2>/dev/null || { step "$1: numpy is missing, the Python package not tried"; return 0; }
+  local expected
+  expected="$(expected_line examples/ramp | sed 's/.*crc32 //')"
+  PYTHONPATH="$2" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - "$3" "$expected" <<'PY' || fail "$1: the Python package does not read examples/ramp.bil"
+import sys, zlib
+import geospot
+image = geospot.open("examples/ramp.bil", module=sys.argv[1] or None)
+assert (image.width, image.height) == (256, 48), (image.width, image.height)
+crc = "%08x" % zlib.crc32(image.read().tobytes())
+assert crc == sys.argv[2], (crc, sys.argv[2])
+PY
+  step "$1: the Python package reads a sample"
+}
+
 check_host_both_ways() {  # label, cmake arguments as one string, pkg-config arguments as one string
   local out="$tmp/host-$1"
   # shellcheck disable=SC2086
@@ -163,6 +181,11 @@ wanted=(./usr/bin/geospot "./usr/lib/$multiarch/geospot/geospot-reader.so"
         "./usr/lib/$multiarch/cmake/geospot/geospotConfigVersion.cmake")
 for header in host/*.h; do wanted+=("./usr/include/geospot/$(basename "$header")"); done
 [ -f docs/geospot.1 ] && wanted+=(./usr/share/man/man1/geospot.1)
+python_in_deb=false
+if grep -qx "./usr/lib/python3/dist-packages/geospot/__init__.py" <<<"$contents"; then
+  python_in_deb=true
+  dpkg-deb -f "$deb" Recommends | grep -q python3-numpy || fail "$deb holds the Python package but does not recommend numpy"
+fi
 for file in "${wanted[@]}"; do
   grep -qx -- "$file\(\.gz\)\?" <<<"$contents" || fail "$deb does not hold $file"
 done
@@ -188,6 +211,7 @@ step "the .deb holds everything and depends on: $depends"
 check_tool "$unpacked/usr/bin" "$unpacked/usr/lib/$multiarch/geospot/geospot-reader.so"
 export PKG_CONFIG_PATH="$unpacked/usr/lib/$multiarch/pkgconfig"
 check_host_both_ways unpacked "-DCMAKE_PREFIX_PATH=$unpacked/usr" "--define-variable=prefix=$unpacked/usr"
+check_python unpacked "$unpacked/usr/lib/python3/dist-packages" "$unpacked/usr/lib/$multiarch/geospot/geospot-reader.so"
 unset PKG_CONFIG_PATH
 
 if [ "$system" -eq 1 ]; then
@@ -208,6 +232,7 @@ if [ "$system" -eq 1 ]; then
     ls /usr/share/man/man1/geospot.1* >/dev/null 2>&1 || fail "the man page is not in /usr/share/man/man1"
   fi
   check_host_both_ways system "" ""
+  check_python system "" ""
   dpkg -r geospot >/dev/null
   trap 'rm -rf "$tmp"' EXIT
   [ ! -e "/usr/lib/$multiarch/geospot/geospot-reader.so" ] || fail "dpkg -r left the module behind"
