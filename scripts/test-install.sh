@@ -191,7 +191,7 @@ for file in "${wanted[@]}"; do
 done
 # Every library the program and the module link directly comes from a package the .deb depends on.
 depends="$(dpkg-deb -f "$deb" Depends)"
-depended="$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')"
+depended="$(tr ',|' '\n' <<<"$depends" | awk '{print $1}')"
 unpacked="$tmp/deb"
 dpkg-deb -x "$deb" "$unpacked"
 for elf in "$unpacked/usr/bin/geospot" "$unpacked/usr/lib/$multiarch/geospot/geospot-reader.so"; do
