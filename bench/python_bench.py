@@ -4,7 +4,7 @@ image beside `geospot checksum` of it, and to_dask(...).mean().compute() on
 a LocalCluster of 4 worker processes beside 1. Prints each ratio with PASS or
 MISS; exits non-zero only when something could not be run.
 
-Usage: bench/python_bench.py [--build build-bench] [--size 8192] [--runs 5] [--workers 4]
+Usage: bench/python_bench.py [--build build-bench] [--size 8192] [--runs 5] [--workers 4] [--rows-per-chunk 1024]
 Run with Debian's /usr/bin/python3 (it has numpy, dask and distributed).
 """
 
@@ -45,7 +45,7 @@ def main():
     parser.add_argument("--size", type=int, default=8192)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--workers", type=int, default=4)
-    parser.add_argument("--rows-per-chunk", type=int, default=512)
+    parser.add_argument("--rows-per-chunk", type=int, default=1024)
     args = parser.parse_args()
 
     sys.path.insert(0, os.path.join(args.build, "python"))
