@@ -4,22 +4,12 @@
 
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "header/HeaderText.h"
-#include "header/KeywordScanner.h"
-#include "header/ValueScan.h"
 #include "host/HostFile.h"
 #include "platform/AbsorbFailures.h"
 
 namespace geospot {
 
 namespace {
-
-// Looks keyword up into field, which holds its default. Reports whether a
-// value converted (so that the default no longer stands).
-bool lookUp(const char* keyword, const HeaderText& header, std::int32_t& field, bool& found) {
-    const char* valueText = findKeywordValue(keyword, header.text(), header.length());
-    found = valueText != nullptr;
-    return found && scanInt32(valueText, &field);
-}
 
 bool fitsField(std::int64_t value) { return value >= 0 && value <= INT32_MAX; }
 
@@ -42,20 +32,18 @@ bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
         if (header.load(path) != TextLoad::loaded) return false;
 
         HeaderRecord& r = record;
-        bool found = false;
-        lookUp("NCOLS", header, r.ncols, found);
-        if (!found) return false;
-        lookUp("NROWS", header, r.nrows, found);
-        if (!found) return false;
-
+        // Each field holds its default before its lookup; a value that
+        // converts replaces it.
+        if (header.lookUp("NCOLS", &r.ncols) == Lookup::absent) return false;
+        if (header.lookUp("NROWS", &r.nrows) == Lookup::absent) return false;
         r.nbits = 8;
-        lookUp("NBITS", header, r.nbits, found);
+        header.lookUp("NBITS", &r.nbits);
         r.skipBytes = 0;
-        lookUp("SKIPBYTES", header, r.skipBytes, found);
+        header.lookUp("SKIPBYTES", &r.skipBytes);
         r.nbands = 1;
-        lookUp("NBANDS", header, r.nbands, found);
+        header.lookUp("NBANDS", &r.nbands);
         r.recordSkipBytes = 0;
-        lookUp("RECORDSKIPBYTES", header, r.recordSkipBytes, found);
+        header.lookUp("RECORDSKIPBYTES", &r.recordSkipBytes);
 
         const bool countsValid = r.ncols >= 0 && r.nrows >= 0 && r.nbits >= 0 && r.nbands >= 0 &&
                                  r.skipBytes >= 0 && r.recordSkipBytes >= 0;
@@ -65,13 +53,13 @@ bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
         const std::int64_t rowBits = static_cast<std::int64_t>(r.nbits) * r.ncols;
         const std::int64_t exactBandRow = rowBits / 8 + r.recordSkipBytes;
         r.bandRowBytes = storedDefault(exactBandRow);
-        const bool bandRowGiven = lookUp("BANDROWBYTES", header, r.bandRowBytes, found);
+        const bool bandRowGiven = header.lookUp("BANDROWBYTES", &r.bandRowBytes) == Lookup::converted;
         r.bandRowHoldsRecordSkip = !bandRowGiven;
         if (!bandRowGiven && !(countsValid && fitsField(exactBandRow))) return false;
 
         const std::int64_t exactTotalRow = static_cast<std::int64_t>(r.nbands) * r.bandRowBytes;
         r.totalRowBytes = storedDefault(exactTotalRow);
-        const bool totalRowGiven = lookUp("TOTALROWBYTES", header, r.totalRowBytes, found);
+        const bool totalRowGiven = header.lookUp("TOTALROWBYTES", &r.totalRowBytes) == Lookup::converted;
         if (!totalRowGiven && !(r.bandRowBytes >= 0 && fitsField(exactTotalRow))) return false;
 
         if (!countsValid || r.bandRowBytes < 0 || r.totalRowBytes < 0) return false;

@@ -2,7 +2,7 @@
 // content, and the making of readers.
 #pragma once
 
-#include "analyzer/HeaderRecord.h"
+#include "header/HeaderRecord.h"
 #include "host/FileAnalyzer.h"
 #include "platform/CString.h"
 

@@ -25,8 +25,9 @@ void scanMissingKeyword(benchmark::State& state) {
     const std::string text = bench::fillerHeaderText(kibibytes(state));
     for (auto _ : state) {
         std::int32_t value = 7;
-        const int found = geospot::findKeywordLong("RECORDSKIPBYTES", text.c_str(), static_cast<int>(text.size()), &value);
-        if (found != 0) {
+        const geospot::Lookup found =
+            geospot::lookUpKeyword("RECORDSKIPBYTES", text.c_str(), static_cast<int>(text.size()), &value);
+        if (found != geospot::Lookup::absent) {
             state.SkipWithError("keyword found");
             break;
         }

@@ -57,32 +57,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::int32_t longValue = 0x5a5a5a5a;
-    const int foundLong = geospot::findKeywordLong(keyword.c_str(), text.get(), length, &longValue);
+    const geospot::Lookup foundLong = geospot::lookUpKeyword(keyword.c_str(), text.get(), length, &longValue);
     constexpr double kRealUnset = -12345.625;
     double realValue = kRealUnset;
-    const int foundReal = geospot::findKeywordDouble(keyword.c_str(), text.get(), length, &realValue);
+    const geospot::Lookup foundReal = geospot::lookUpKeyword(keyword.c_str(), text.get(), length, &realValue);
     CString word("unchanged");
-    const int foundWord = geospot::findKeywordString(keyword.c_str(), text.get(), length, &word);
+    const geospot::Lookup foundWord = geospot::lookUpKeyword(keyword.c_str(), text.get(), length, &word);
 
-    // All lookups agree, and a missing keyword writes nothing.
-    const int expected = value != nullptr ? 1 : 0;
-    require(foundLong == expected && foundReal == expected && foundWord == expected);
-    if (expected == 0) {
-        require(longValue == 0x5a5a5a5a);
-        require(realValue == kRealUnset);
-        require(word == "unchanged");
-    } else {
-        // The values are what the C library's sscanf makes of the value text,
-        // integers held to 32 bits by saturation.
+    // All lookups agree on whether the keyword is there, and one that did not
+    // convert (or found nothing) writes nothing.
+    const bool present = value != nullptr;
+    for (const geospot::Lookup found : {foundLong, foundReal, foundWord}) {
+        require((found != geospot::Lookup::absent) == present);
+    }
+    if (foundLong != geospot::Lookup::converted) require(longValue == 0x5a5a5a5a);
+    if (foundReal != geospot::Lookup::converted) require(realValue == kRealUnset);
+    if (foundWord != geospot::Lookup::converted) require(word == "unchanged");
+    if (present) {
+        // The values, and whether they converted, are what the C library's
+        // sscanf makes of the value text, integers held to 32 bits by saturation.
         long referenceLong = 0;
-        if (std::sscanf(value, "%ld", &referenceLong) == 1) {
+        const bool longConverts = std::sscanf(value, "%ld", &referenceLong) == 1;
+        require((foundLong == geospot::Lookup::converted) == longConverts);
+        if (longConverts) {
             const long clamped = std::clamp<long>(referenceLong, INT32_MIN, INT32_MAX);
             require(longValue == clamped);
-        } else {
-            require(longValue == 0x5a5a5a5a);
         }
         double referenceReal = kRealUnset;
-        if (std::sscanf(value, "%lf", &referenceReal) == 1 && std::isnan(referenceReal)) {
+        const bool realConverts = std::sscanf(value, "%lf", &referenceReal) == 1;
+        require((foundReal == geospot::Lookup::converted) == realConverts);
+        if (realConverts && std::isnan(referenceReal)) {
             require(std::isnan(realValue));
         } else {
             require(std::memcmp(&realValue, &referenceReal, sizeof realValue) == 0);

@@ -79,8 +79,9 @@ std::uint64_t demandedLength(const geospot::HeaderRecord& r) {
            static_cast<std::uint64_t>(r.nrows) * static_cast<std::uint64_t>(r.totalRowBytes);
 }
 
-// Band buffers that open would allocate, so that absurd but valid sizes are
-// passed over rather than allocated.
+// At least the band buffers that open allocates, worked out here on its own
+// rather than with the module's formula (an upper bound is all it must be),
+// so that absurd but valid sizes are passed over rather than allocated.
 std::uint64_t bandBufferBytes(const geospot::HeaderRecord& r) {
     if (r.nbands != 3) return 0;
     const std::uint64_t cols = static_cast<std::uint32_t>(r.ncols);

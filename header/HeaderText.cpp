@@ -4,28 +4,29 @@
 #include <new>
 
 #include "host/Exceptions.h"
+#include "host/Limits.h"
 
 namespace geospot {
 
 HeaderText::~HeaderText() = default;
 
 TextLoad HeaderText::load(const char* path) {
-    m_view.release();
-    m_text.reset();
-    m_length = 0;
-    m_file.Close();
+    view.release();
+    buffer.reset();
+    bytes = 0;
+    file.Close();
 
-    if (!m_file.Open(path, platform::CFile::modeRead)) return TextLoad::notOpened;
-    const std::uint64_t length = m_file.GetLength();
-    if (length > kMaxHeaderTextBytes) return TextLoad::rejected;
+    if (!file.Open(path, platform::CFile::modeRead)) return TextLoad::notOpened;
+    const std::uint64_t length = file.GetLength();
+    if (length > host_limits::kLargestHeaderText) return TextLoad::rejected;
     const auto size = static_cast<std::size_t>(length);
-    if (!m_view.map(m_file, size)) return TextLoad::rejected;
-    char* buffer = new (std::nothrow) char[size + 1];
-    if (buffer == nullptr) throw CMemoryException();
-    m_text.reset(buffer);
-    std::memcpy(buffer, m_view.data(), size);
-    buffer[size] = '\0';
-    m_length = size;
+    if (!view.map(file, size)) return TextLoad::rejected;
+    char* copy = new (std::nothrow) char[size + 1];
+    if (copy == nullptr) throw CMemoryException();
+    buffer.reset(copy);
+    std::memcpy(copy, view.data(), size);
+    copy[size] = '\0';
+    bytes = size;
     return TextLoad::loaded;
 }
 

@@ -7,17 +7,16 @@
 #include <cstddef>
 #include <memory>
 
+#include "header/KeywordScanner.h"
 #include "platform/CFile.h"
 #include "platform/FileMapping.h"
 
 namespace geospot {
 
-inline constexpr std::size_t kMaxHeaderTextBytes = 1048576;
-
 enum class TextLoad {
     loaded,
     notOpened,  // missing, unreadable, or not a regular file
-    rejected,   // longer than kMaxHeaderTextBytes, empty, or not mappable
+    rejected,   // longer than host_limits::kLargestHeaderText, empty, or not mappable
 };
 
 class HeaderText {
@@ -31,15 +30,21 @@ public:
     // CMemoryException (or std::bad_alloc) when the buffer cannot be made.
     TextLoad load(const char* path);
 
-    const char* text() const noexcept { return m_text.get(); }
-    int length() const noexcept { return static_cast<int>(m_length); }
+    const char* text() const noexcept { return buffer.get(); }
+    int length() const noexcept { return static_cast<int>(bytes); }
+
+    // Looks keyword up in this text (KeywordScanner.h).
+    template <typename Value>
+    Lookup lookUp(const char* keyword, Value* value) const {
+        return lookUpKeyword(keyword, text(), length(), value);
+    }
 
 private:
     // Declared so that destruction releases view, buffer and file in that order.
-    platform::CFile m_file;
-    std::unique_ptr<char[]> m_text;
-    std::size_t m_length = 0;
-    platform::ReadOnlyView m_view;
+    platform::CFile file;
+    std::unique_ptr<char[]> buffer;
+    std::size_t bytes = 0;  // before the closing NUL
+    platform::ReadOnlyView view;
 };
 
 } // namespace geospot

@@ -40,30 +40,33 @@ const char* findKeywordValue(const char* keyword, const char* text, int textLeng
     return value;
 }
 
-int findKeywordLong(const char* keyword, const char* text, int textLength, std::int32_t* value) noexcept {
+namespace {
+
+Lookup converted(bool done) noexcept { return done ? Lookup::converted : Lookup::notConverted; }
+
+} // namespace
+
+Lookup lookUpKeyword(const char* keyword, const char* text, int textLength, std::int32_t* value) noexcept {
     const char* valueText = findKeywordValue(keyword, text, textLength);
-    if (valueText == nullptr) return 0;
-    scanInt32(valueText, value);
-    return 1;
+    if (valueText == nullptr) return Lookup::absent;
+    return converted(scanInt32(valueText, value));
 }
 
-int findKeywordDouble(const char* keyword, const char* text, int textLength, double* value) noexcept {
+Lookup lookUpKeyword(const char* keyword, const char* text, int textLength, double* value) noexcept {
     const char* valueText = findKeywordValue(keyword, text, textLength);
-    if (valueText == nullptr) return 0;
-    scanReal(valueText, value);
-    return 1;
+    if (valueText == nullptr) return Lookup::absent;
+    return converted(scanReal(valueText, value));
 }
 
-int findKeywordString(const char* keyword, const char* text, int textLength, CString* value) {
+Lookup lookUpKeyword(const char* keyword, const char* text, int textLength, CString* value) {
     const char* valueText = findKeywordValue(keyword, text, textLength);
-    if (valueText == nullptr) return 0;
+    if (valueText == nullptr) return Lookup::absent;
     const char* wordStart = nullptr;
     const char* wordEnd = nullptr;
-    if (scanWord(valueText, &wordStart, &wordEnd)) {
-        CString word(wordStart, static_cast<std::size_t>(wordEnd - wordStart));
-        value->swap(word);
-    }
-    return 1;
+    if (!scanWord(valueText, &wordStart, &wordEnd)) return Lookup::notConverted;
+    CString word(wordStart, static_cast<std::size_t>(wordEnd - wordStart));
+    value->swap(word);
+    return Lookup::converted;
 }
 
 } // namespace geospot

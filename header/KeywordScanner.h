@@ -4,8 +4,7 @@
 // (ignoring case, as a prefix); on the last line, when it has no line feed
 // after it, anywhere inside that line (case-sensitively). The value starts one
 // character after the keyword, whatever that character is, then past spaces.
-// The text ends at its first NUL. All three return 1 when the keyword was
-// found and 0 when not; value changes only when the conversion succeeds.
+// The text ends at its first NUL.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +13,19 @@
 
 namespace geospot {
 
+// What a lookup found. A value is written only when converted; a keyword
+// whose value does not convert leaves it as it was, so callers that keep a
+// default there can tell a given value from a default that stands.
+enum class Lookup { absent, notConverted, converted };
+
 // The value text after keyword, or null when the keyword is not found.
 const char* findKeywordValue(const char* keyword, const char* text, int textLength) noexcept;
 
-int findKeywordLong(const char* keyword, const char* text, int textLength, std::int32_t* value) noexcept;
-int findKeywordDouble(const char* keyword, const char* text, int textLength, double* value) noexcept;
+// The one lookup, converting as the value's type says: a 32-bit integer as
+// scanInt32, a real as scanReal, a word as scanWord (ValueScan.h).
+Lookup lookUpKeyword(const char* keyword, const char* text, int textLength, std::int32_t* value) noexcept;
+Lookup lookUpKeyword(const char* keyword, const char* text, int textLength, double* value) noexcept;
 // Raises CMemoryException when the word cannot be stored.
-int findKeywordString(const char* keyword, const char* text, int textLength, CString* value);
+Lookup lookUpKeyword(const char* keyword, const char* text, int textLength, CString* value);
 
 } // namespace geospot

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "analyzer/HeaderRecord.h"
+#include "header/HeaderRecord.h"
 #include "host/FileReader.h"
 #include "platform/CString.h"
 
@@ -45,13 +45,14 @@ public:
 private:
     bool prepareBands(const HeaderText& header);
     bool prepareSingleBand();
-    void deriveResolution(const HeaderText& header);
     void freeBandBuffers() noexcept;
 
     HostFile* file;
     CString headerPath;
     HeaderRecord record;
+    // The band buffers by colour, red, green, blue: what the interleave takes.
     std::uint8_t* bandBuffer[3] = {nullptr, nullptr, nullptr};
+    // The same buffers in the file's band order: where each band row is read to.
     std::uint8_t* bandTarget[3] = {nullptr, nullptr, nullptr};
 
     // Row geometry settled by the last successful open.

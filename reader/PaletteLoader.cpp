@@ -21,7 +21,6 @@ TextLoad loadSibling(HostFile* file, const char* extension, HeaderText& text) {
 } // namespace
 
 bool GeoSpotReader::loadPalette() {
-    record.paletteCount = kPaletteSize;
     fillGreyRamp(record.palette);
     return platform::absorbMemoryFailure(false, [&] {
         HeaderText text;

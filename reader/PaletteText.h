@@ -1,7 +1,7 @@
 // Parsing the text of a ".clr" or ".pal" palette file.
 #pragma once
 
-#include "analyzer/HeaderRecord.h"
+#include "header/HeaderRecord.h"
 
 namespace geospot {
 

@@ -6,11 +6,10 @@
 #include <limits>
 
 #include "header/HeaderText.h"
-#include "header/KeywordScanner.h"
-#include "header/ValueScan.h"
 #include "host/HostCodes.h"
 #include "host/HostFile.h"
 #include "host/ImageTags.h"
+#include "host/Limits.h"
 #include "platform/AbsorbFailures.h"
 #include "reader/GeoSpotReader.h"
 
@@ -26,9 +25,8 @@ constexpr double kCentimetresPerMetre = 0.01;
 // that does not convert counts as absent.
 void resolveAxis(const char* keyword, const HeaderText& header, const CString& mapUnits, std::int32_t pixels,
                  double& resolution, std::int32_t& unit) {
-    const char* valueText = findKeywordValue(keyword, header.text(), header.length());
     double dim = 0.0;
-    if (valueText == nullptr || !scanReal(valueText, &dim)) {
+    if (header.lookUp(keyword, &dim) != Lookup::converted) {
         resolution = 1.0 / static_cast<double>(static_cast<std::uint32_t>(pixels));
         unit = image_tags::unitNone;
         return;
@@ -51,10 +49,10 @@ bool rowFieldsUsable(const HeaderRecord& r) {
     return r.ncols >= 0 && r.nbits >= 0 && r.bandRowBytes >= 0 && r.recordSkipBytes >= 0 && r.skipBytes >= 0;
 }
 
-bool representable(std::uint64_t bytes) {
-    return bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::size_t>::max()) &&
-           bytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-}
+static_assert(host_limits::kLargestRowBytes <= std::numeric_limits<std::size_t>::max(),
+              "every row the module may hold fits its allocation size");
+
+bool representable(std::uint64_t bytes) { return bytes <= host_limits::kLargestRowBytes; }
 
 } // namespace
 
@@ -74,7 +72,7 @@ int GeoSpotReader::open(int mode) {
         }
 
         CString mapUnits;
-        findKeywordString("MAPUNITS", header.text(), header.length(), &mapUnits);
+        header.lookUp("MAPUNITS", &mapUnits);
         record.resolutionUnit = image_tags::unitNone;
         resolveAxis("XDIM", header, mapUnits, record.ncols, record.xResolution, record.resolutionUnit);
         resolveAxis("YDIM", header, mapUnits, record.nrows, record.yResolution, record.resolutionUnit);
@@ -119,7 +117,7 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     }
 
     record.bandRgb = 123;  // file order red, green, blue unless the header says otherwise
-    findKeywordLong("BAND_RGB", header.text(), header.length(), &record.bandRgb);
+    header.lookUp("BAND_RGB", &record.bandRgb);
     switch (record.bandRgb) {
     case 1:
     case 123:

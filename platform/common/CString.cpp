@@ -27,7 +27,7 @@ CString::CString(const char* text) {
 
 CString::CString(const char* text, std::size_t length) { assign(text, length); }
 
-CString::CString(const CString& other) { assign(other.m_data, other.m_length); }
+CString::CString(const CString& other) { assign(other.chars, other.charCount); }
 
 CString::CString(CString&& other) noexcept { swap(other); }
 
@@ -51,54 +51,54 @@ CString& CString::operator=(const char* text) {
     return *this;
 }
 
-CString::~CString() { ::operator delete(m_data); }
+CString::~CString() { ::operator delete(chars); }
 
 void CString::assign(const char* text, std::size_t length) {
     if (length == 0) return;
     char* p = allocateChars(length);
     std::memcpy(p, text, length);
     p[length] = '\0';
-    ::operator delete(m_data);
-    m_data = p;
-    m_length = length;
-    m_capacity = length;
+    ::operator delete(chars);
+    chars = p;
+    charCount = length;
+    roomChars = length;
 }
 
 char* CString::GetBuffer(std::size_t minLength) {
-    if (m_data == nullptr || minLength > m_capacity) {
-        std::size_t capacity = minLength > m_length ? minLength : m_length;
+    if (chars == nullptr || minLength > roomChars) {
+        std::size_t capacity = minLength > charCount ? minLength : charCount;
         char* p = allocateChars(capacity);
-        if (m_length != 0) std::memcpy(p, m_data, m_length);
-        p[m_length] = '\0';
-        ::operator delete(m_data);
-        m_data = p;
-        m_capacity = capacity;
+        if (charCount != 0) std::memcpy(p, chars, charCount);
+        p[charCount] = '\0';
+        ::operator delete(chars);
+        chars = p;
+        roomChars = capacity;
     }
-    return m_data;
+    return chars;
 }
 
 void CString::ReleaseBuffer(long newLength) noexcept {
-    if (m_data == nullptr) {
-        m_length = 0;
+    if (chars == nullptr) {
+        charCount = 0;
         return;
     }
-    std::size_t length = newLength < 0 ? std::strlen(m_data) : static_cast<std::size_t>(newLength);
-    if (length > m_capacity) length = m_capacity;
-    m_data[length] = '\0';
-    m_length = length;
+    std::size_t length = newLength < 0 ? std::strlen(chars) : static_cast<std::size_t>(newLength);
+    if (length > roomChars) length = roomChars;
+    chars[length] = '\0';
+    charCount = length;
 }
 
 void CString::Empty() noexcept {
-    ::operator delete(m_data);
-    m_data = nullptr;
-    m_length = 0;
-    m_capacity = 0;
+    ::operator delete(chars);
+    chars = nullptr;
+    charCount = 0;
+    roomChars = 0;
 }
 
 void CString::swap(CString& other) noexcept {
-    std::swap(m_data, other.m_data);
-    std::swap(m_length, other.m_length);
-    std::swap(m_capacity, other.m_capacity);
+    std::swap(chars, other.chars);
+    std::swap(charCount, other.charCount);
+    std::swap(roomChars, other.roomChars);
 }
 
 int CString::CompareNoCase(const char* other) const noexcept {

@@ -13,18 +13,18 @@ bool ReadOnlyView::map(const CFile& file, std::size_t length) noexcept {
     if (!file.IsOpen() || length == 0) return false;
     void* view = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.m_hFile, 0);
     if (view == MAP_FAILED) return false;
-    m_view = view;
-    m_length = length;
+    viewStart = view;
+    viewLength = length;
     return true;
 }
 
 void ReadOnlyView::release() noexcept {
-    if (m_view != nullptr) {
-        ::munmap(m_view, m_length);
-        m_view = nullptr;
-        m_length = 0;
+    if (viewStart != nullptr) {
+        ::munmap(viewStart, viewLength);
+        viewStart = nullptr;
+        viewLength = 0;
     }
-    m_mapping = nullptr;
+    mappingHandle = nullptr;
 }
 
 } // namespace platform

@@ -19,10 +19,6 @@ int compareNoCaseN(const char* a, const char* b, std::size_t count) noexcept {
     return 0;
 }
 
-int compareNoCase(const char* a, const char* b) noexcept {
-    return compareNoCaseN(a, b, static_cast<std::size_t>(-1));
-}
-
 int compareMultibyte(const char* a, const char* b) noexcept {
     // Byte order is character order for the UTF-8 and single-byte texts used here.
     return std::strcmp(a, b);

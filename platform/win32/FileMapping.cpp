@@ -17,21 +17,21 @@ bool ReadOnlyView::map(const CFile& file, std::size_t length) noexcept {
         ::CloseHandle(mapping);
         return false;
     }
-    m_mapping = mapping;
-    m_view = view;
-    m_length = length;
+    mappingHandle = mapping;
+    viewStart = view;
+    viewLength = length;
     return true;
 }
 
 void ReadOnlyView::release() noexcept {
-    if (m_view != nullptr) {
-        ::UnmapViewOfFile(m_view);
-        m_view = nullptr;
-        m_length = 0;
+    if (viewStart != nullptr) {
+        ::UnmapViewOfFile(viewStart);
+        viewStart = nullptr;
+        viewLength = 0;
     }
-    if (m_mapping != nullptr) {
-        ::CloseHandle(m_mapping);
-        m_mapping = nullptr;
+    if (mappingHandle != nullptr) {
+        ::CloseHandle(mappingHandle);
+        mappingHandle = nullptr;
     }
 }
 

@@ -1,5 +1,6 @@
 // Looking keywords up in header text: the line-start and last-line rules, the
-// one-character separator, and the three conversions.
+// one-character separator, the three conversions, and what each lookup tells
+// apart (absent, found but not converted, converted).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +12,12 @@
 
 namespace {
 
-using geospot::findKeywordDouble;
-using geospot::findKeywordLong;
-using geospot::findKeywordString;
+using geospot::Lookup;
+using geospot::lookUpKeyword;
+
+constexpr Lookup absent = Lookup::absent;
+constexpr Lookup notConverted = Lookup::notConverted;
+constexpr Lookup converted = Lookup::converted;
 
 constexpr std::int32_t kUntouched = -777;
 
@@ -21,47 +25,47 @@ struct LongCase {
     const char* name;
     std::string text;  // may hold NUL bytes; its size is the text length
     const char* keyword;
-    int found;
+    Lookup found;
     std::int32_t value;  // kUntouched when the target must keep its value
 };
 
 void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
 const LongCase kLongCases[] = {
-    {"atTextStartIgnoringCase", "ncols 512\n", "NCOLS", 1, 512},
-    {"mixedCase", "NcOlS 9\n", "NCOLS", 1, 9},
-    {"afterLineFeed", "NROWS 3\nncols 512\n", "NCOLS", 1, 512},
-    {"firstLineWins", "NCOLS 10\nNCOLS 20\n", "NCOLS", 1, 10},
-    {"prefixOfLongerWord", "NBANDSX 4\n", "NBANDS", 1, 4},
-    {"blanksBeforeKeywordNotALineStart", "  NCOLS 5\n", "NCOLS", 0, kUntouched},
-    {"lastLineSubstring", "  NCOLS 5", "NCOLS", 1, 5},
-    {"lastLineSubstringOfLongerKeyword", "NCOLS 1\nRECORDSKIPBYTES 12", "SKIPBYTES", 1, 12},
-    {"lastLineSubstringIsCaseSensitive", "NCOLS 1\nrecordskipbytes 12", "SKIPBYTES", 0, kUntouched},
-    {"noLastLineAfterFinalLineFeed", "NCOLS 1\nRECORDSKIPBYTES 12\n", "SKIPBYTES", 0, kUntouched},
-    {"onlyLineFeedIsLastByteNoSubstringSearch", "XNCOLS 5\n", "NCOLS", 0, kUntouched},
-    {"digitAsSeparator", "NCOLS100\n", "NCOLS", 1, 0},
-    {"equalsAsSeparator", "NCOLS=100\n", "NCOLS", 1, 100},
-    {"spacedEqualsDoesNotConvert", "NCOLS = 100\n", "NCOLS", 1, kUntouched},
-    {"tabSeparatorAndTabBeforeValue", "NCOLS\t\t7\n", "NCOLS", 1, 7},
-    {"valueOnNextLine", "NCOLS\n512\n", "NCOLS", 1, 512},
-    {"blanksThenValueOnNextLine", "NCOLS   \n512\n", "NCOLS", 1, 512},
-    {"carriageReturnEndsValue", "NCOLS 12\r\nNROWS 3\r\n", "NCOLS", 1, 12},
-    {"carriageReturnLineEnds", "NCOLS 12\r\nNROWS 3\r\n", "NROWS", 1, 3},
-    {"negative", "NCOLS -5\n", "NCOLS", 1, -5},
-    {"plusSign", "NCOLS +5\n", "NCOLS", 1, 5},
-    {"keywordEndsText", "NROWS 3\nNCOLS", "NCOLS", 1, kUntouched},
-    {"keywordBeforeNulReadsNothingBeyond", std::string("NCOLS\0 5", 8), "NCOLS", 1, kUntouched},
-    {"keywordOnlyAfterNul", std::string("NROWS 3\n\0NCOLS 5\n", 17), "NCOLS", 0, kUntouched},
-    {"lastLineSearchStopsAtNul", std::string("NROWS 3\nX\0NCOLS 5", 17), "NCOLS", 0, kUntouched},
-    {"emptyText", "", "NCOLS", 0, kUntouched},
-    {"saturatesAbove32Bits", "NCOLS 99999999999\n", "NCOLS", 1, INT32_MAX},
-    {"saturatesBelow32Bits", "NCOLS -99999999999\n", "NCOLS", 1, INT32_MIN},
-    {"largest32BitValue", "NCOLS 2147483647\n", "NCOLS", 1, INT32_MAX},
-    {"oneAboveLargestSaturates", "NCOLS 2147483648\n", "NCOLS", 1, INT32_MAX},
-    {"smallest32BitValue", "NCOLS -2147483648\n", "NCOLS", 1, INT32_MIN},
-    {"wrapWouldGiveSmallValue", "NCOLS 4294967297\n", "NCOLS", 1, INT32_MAX},
-    {"signWithoutDigits", "NCOLS - 5\n", "NCOLS", 1, kUntouched},
-    {"manyLeadingZeros", "NCOLS 0000000000000000000042\n", "NCOLS", 1, 42},
+    {"atTextStartIgnoringCase", "ncols 512\n", "NCOLS", converted, 512},
+    {"mixedCase", "NcOlS 9\n", "NCOLS", converted, 9},
+    {"afterLineFeed", "NROWS 3\nncols 512\n", "NCOLS", converted, 512},
+    {"firstLineWins", "NCOLS 10\nNCOLS 20\n", "NCOLS", converted, 10},
+    {"prefixOfLongerWord", "NBANDSX 4\n", "NBANDS", converted, 4},
+    {"blanksBeforeKeywordNotALineStart", "  NCOLS 5\n", "NCOLS", absent, kUntouched},
+    {"lastLineSubstring", "  NCOLS 5", "NCOLS", converted, 5},
+    {"lastLineSubstringOfLongerKeyword", "NCOLS 1\nRECORDSKIPBYTES 12", "SKIPBYTES", converted, 12},
+    {"lastLineSubstringIsCaseSensitive", "NCOLS 1\nrecordskipbytes 12", "SKIPBYTES", absent, kUntouched},
+    {"noLastLineAfterFinalLineFeed", "NCOLS 1\nRECORDSKIPBYTES 12\n", "SKIPBYTES", absent, kUntouched},
+    {"onlyLineFeedIsLastByteNoSubstringSearch", "XNCOLS 5\n", "NCOLS", absent, kUntouched},
+    {"digitAsSeparator", "NCOLS100\n", "NCOLS", converted, 0},
+    {"equalsAsSeparator", "NCOLS=100\n", "NCOLS", converted, 100},
+    {"spacedEqualsDoesNotConvert", "NCOLS = 100\n", "NCOLS", notConverted, kUntouched},
+    {"tabSeparatorAndTabBeforeValue", "NCOLS\t\t7\n", "NCOLS", converted, 7},
+    {"valueOnNextLine", "NCOLS\n512\n", "NCOLS", converted, 512},
+    {"blanksThenValueOnNextLine", "NCOLS   \n512\n", "NCOLS", converted, 512},
+    {"carriageReturnEndsValue", "NCOLS 12\r\nNROWS 3\r\n", "NCOLS", converted, 12},
+    {"carriageReturnLineEnds", "NCOLS 12\r\nNROWS 3\r\n", "NROWS", converted, 3},
+    {"negative", "NCOLS -5\n", "NCOLS", converted, -5},
+    {"plusSign", "NCOLS +5\n", "NCOLS", converted, 5},
+    {"keywordEndsText", "NROWS 3\nNCOLS", "NCOLS", notConverted, kUntouched},
+    {"keywordBeforeNulReadsNothingBeyond", std::string("NCOLS\0 5", 8), "NCOLS", notConverted, kUntouched},
+    {"keywordOnlyAfterNul", std::string("NROWS 3\n\0NCOLS 5\n", 17), "NCOLS", absent, kUntouched},
+    {"lastLineSearchStopsAtNul", std::string("NROWS 3\nX\0NCOLS 5", 17), "NCOLS", absent, kUntouched},
+    {"emptyText", "", "NCOLS", absent, kUntouched},
+    {"saturatesAbove32Bits", "NCOLS 99999999999\n", "NCOLS", converted, INT32_MAX},
+    {"saturatesBelow32Bits", "NCOLS -99999999999\n", "NCOLS", converted, INT32_MIN},
+    {"largest32BitValue", "NCOLS 2147483647\n", "NCOLS", converted, INT32_MAX},
+    {"oneAboveLargestSaturates", "NCOLS 2147483648\n", "NCOLS", converted, INT32_MAX},
+    {"smallest32BitValue", "NCOLS -2147483648\n", "NCOLS", converted, INT32_MIN},
+    {"wrapWouldGiveSmallValue", "NCOLS 4294967297\n", "NCOLS", converted, INT32_MAX},
+    {"signWithoutDigits", "NCOLS - 5\n", "NCOLS", notConverted, kUntouched},
+    {"manyLeadingZeros", "NCOLS 0000000000000000000042\n", "NCOLS", converted, 42},
 };
 
 class KeywordLong : public testing::TestWithParam<LongCase> {};
@@ -69,7 +73,7 @@ class KeywordLong : public testing::TestWithParam<LongCase> {};
 TEST_P(KeywordLong, FindsAndConverts) {
     const LongCase& c = GetParam();
     std::int32_t value = kUntouched;
-    EXPECT_EQ(findKeywordLong(c.keyword, c.text.c_str(), static_cast<int>(c.text.size()), &value), c.found);
+    EXPECT_EQ(lookUpKeyword(c.keyword, c.text.c_str(), static_cast<int>(c.text.size()), &value), c.found);
     EXPECT_EQ(value, c.value);
 }
 
@@ -81,22 +85,22 @@ TEST(KeywordLong, TextLengthDecidesWhetherTheLineFeedIsTheLast) {
     // told it is longer, the lookup goes on to "NCOLS 5" after it.
     const char text[] = "X 1\nNCOLS 5";
     std::int32_t value = kUntouched;
-    EXPECT_EQ(findKeywordLong("NCOLS", text, 4, &value), 0);
-    EXPECT_EQ(findKeywordLong("NCOLS", text, 11, &value), 1);
+    EXPECT_EQ(lookUpKeyword("NCOLS", text, 4, &value), absent);
+    EXPECT_EQ(lookUpKeyword("NCOLS", text, 11, &value), converted);
     EXPECT_EQ(value, 5);
 }
 
 TEST(KeywordLong, DigitsRunningFarBeyondTheRangeSaturate) {
     const std::string text = "NCOLS " + std::string(5000, '9') + "\n";
     std::int32_t value = 0;
-    EXPECT_EQ(findKeywordLong("NCOLS", text.c_str(), static_cast<int>(text.size()), &value), 1);
+    EXPECT_EQ(lookUpKeyword("NCOLS", text.c_str(), static_cast<int>(text.size()), &value), converted);
     EXPECT_EQ(value, INT32_MAX);
 }
 
 struct DoubleCase {
     const char* name;
     const char* text;
-    int found;
+    Lookup found;
     double value;
 };
 
@@ -105,13 +109,13 @@ void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.name; }
 constexpr double kUntouchedReal = -0.125;
 
 const DoubleCase kDoubleCases[] = {
-    {"decimal", "XDIM 0.5\n", 1, 0.5},
-    {"exponent", "XDIM 1e3\n", 1, 1000.0},
-    {"negative", "XDIM -2.25\n", 1, -2.25},
-    {"leadingDot", "XDIM .25\n", 1, 0.25},
-    {"integer", "XDIM 10\r\n", 1, 10.0},
-    {"word", "XDIM abc\n", 1, kUntouchedReal},
-    {"notFound", "YDIM 3\n", 0, kUntouchedReal},
+    {"decimal", "XDIM 0.5\n", converted, 0.5},
+    {"exponent", "XDIM 1e3\n", converted, 1000.0},
+    {"negative", "XDIM -2.25\n", converted, -2.25},
+    {"leadingDot", "XDIM .25\n", converted, 0.25},
+    {"integer", "XDIM 10\r\n", converted, 10.0},
+    {"word", "XDIM abc\n", notConverted, kUntouchedReal},
+    {"notFound", "YDIM 3\n", absent, kUntouchedReal},
 };
 
 class KeywordDouble : public testing::TestWithParam<DoubleCase> {};
@@ -120,7 +124,7 @@ TEST_P(KeywordDouble, FindsAndConverts) {
     const DoubleCase& c = GetParam();
     double value = kUntouchedReal;
     const std::string text = c.text;
-    EXPECT_EQ(findKeywordDouble("XDIM", text.c_str(), static_cast<int>(text.size()), &value), c.found);
+    EXPECT_EQ(lookUpKeyword("XDIM", text.c_str(), static_cast<int>(text.size()), &value), c.found);
     EXPECT_DOUBLE_EQ(value, c.value);
 }
 
@@ -130,21 +134,21 @@ INSTANTIATE_TEST_SUITE_P(Lookup, KeywordDouble, testing::ValuesIn(kDoubleCases),
 struct StringCase {
     const char* name;
     const char* text;
-    int found;
+    Lookup found;
     const char* value;  // "former" when the string keeps its content
 };
 
 void PrintTo(const StringCase& c, std::ostream* os) { *os << c.name; }
 
 const StringCase kStringCases[] = {
-    {"spacesBeforeWord", "MAPUNITS   meters\n", 1, "meters"},
-    {"firstWordOnly", "MAPUNITS meters extra\n", 1, "meters"},
-    {"carriageReturnEndsWord", "MAPUNITS feet\r\nXDIM 2\r\n", 1, "feet"},
-    {"lastLineWithoutLineFeed", "XDIM 2\nMAPUNITS inches", 1, "inches"},
-    {"nothingAfterKeyword", "XDIM 2\nMAPUNITS\n", 1, "former"},
-    {"keywordEndsText", "XDIM 2\nMAPUNITS", 1, "former"},
-    {"notFound", "XDIM 2\n", 0, "former"},
-    {"wordFromNextLine", "MAPUNITS\nmeters\n", 1, "meters"},
+    {"spacesBeforeWord", "MAPUNITS   meters\n", converted, "meters"},
+    {"firstWordOnly", "MAPUNITS meters extra\n", converted, "meters"},
+    {"carriageReturnEndsWord", "MAPUNITS feet\r\nXDIM 2\r\n", converted, "feet"},
+    {"lastLineWithoutLineFeed", "XDIM 2\nMAPUNITS inches", converted, "inches"},
+    {"nothingAfterKeyword", "XDIM 2\nMAPUNITS\n", notConverted, "former"},
+    {"keywordEndsText", "XDIM 2\nMAPUNITS", notConverted, "former"},
+    {"notFound", "XDIM 2\n", absent, "former"},
+    {"wordFromNextLine", "MAPUNITS\nmeters\n", converted, "meters"},
 };
 
 class KeywordString : public testing::TestWithParam<StringCase> {};
@@ -153,7 +157,7 @@ TEST_P(KeywordString, FindsAndConverts) {
     const StringCase& c = GetParam();
     CString value("former");
     const std::string text = c.text;
-    EXPECT_EQ(findKeywordString("MAPUNITS", text.c_str(), static_cast<int>(text.size()), &value), c.found);
+    EXPECT_EQ(lookUpKeyword("MAPUNITS", text.c_str(), static_cast<int>(text.size()), &value), c.found);
     EXPECT_STREQ(value.c_str(), c.value);
     EXPECT_EQ(value.GetLength(), std::string(c.value).size());
 }
@@ -165,7 +169,7 @@ TEST(KeywordString, LongWordFitsWhateverTheStringHeldBefore) {
     const std::string word(100000, 'm');
     const std::string text = "MAPUNITS " + word;
     CString value("x");
-    EXPECT_EQ(findKeywordString("MAPUNITS", text.c_str(), static_cast<int>(text.size()), &value), 1);
+    EXPECT_EQ(lookUpKeyword("MAPUNITS", text.c_str(), static_cast<int>(text.size()), &value), converted);
     EXPECT_EQ(value.GetLength(), word.size());
     EXPECT_EQ(std::string(value.c_str()), word);
 }
@@ -176,9 +180,9 @@ TEST(KeywordScanner, NeverWritesToTheText) {
     std::int32_t n = 0;
     double d = 0;
     CString s;
-    findKeywordLong("NCOLS", text.c_str(), static_cast<int>(text.size()), &n);
-    findKeywordDouble("XDIM", text.c_str(), static_cast<int>(text.size()), &d);
-    findKeywordString("MAPUNITS", text.c_str(), static_cast<int>(text.size()), &s);
+    lookUpKeyword("NCOLS", text.c_str(), static_cast<int>(text.size()), &n);
+    lookUpKeyword("XDIM", text.c_str(), static_cast<int>(text.size()), &d);
+    lookUpKeyword("MAPUNITS", text.c_str(), static_cast<int>(text.size()), &s);
     EXPECT_EQ(text, original);
     EXPECT_EQ(n, 10);
     EXPECT_DOUBLE_EQ(d, 2.5);

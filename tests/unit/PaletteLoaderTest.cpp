@@ -72,7 +72,6 @@ TEST_P(PaletteText, FillsThePaletteAsScanned) {
     PaletteImage image;
     image.dir.write("scene.clr", GetParam().text);
     ASSERT_TRUE(image.reader->loadPalette());
-    EXPECT_EQ(image.reader->currentRecord().paletteCount, 256);
     EXPECT_TRUE(GetParam().expected(image.palette()));
 }
 
@@ -162,7 +161,6 @@ TEST(PaletteFiles, NeitherFileGivesTheGreyRamp) {
     image.dir.write("other.clr", dataLines(0, 256));
     ASSERT_TRUE(image.reader->loadPalette());
     EXPECT_TRUE(isGreyRamp(image.palette()));
-    EXPECT_EQ(image.reader->currentRecord().paletteCount, 256);
 }
 
 // A ".clr" that was opened settles the matter, even when it gives no palette.

@@ -15,7 +15,7 @@
 #include "RecordingHostFile.h"
 #include "TempDir.h"
 #include "analyzer/GeoSpotAnalyzer.h"
-#include "analyzer/HeaderRecord.h"
+#include "header/HeaderRecord.h"
 #include "host/HostCodes.h"
 #include "reader/GeoSpotReader.h"
 

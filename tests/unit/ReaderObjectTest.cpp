@@ -35,7 +35,6 @@ TEST(ReaderObject, CarriesTheCheckedRecordAndHeaderPathAndIgnoresLaterChecks) {
     EXPECT_EQ(r.totalRowBytes, 42);
     EXPECT_EQ(r.skipBytes, 2);
     EXPECT_EQ(r.recordSkipBytes, 4);
-    EXPECT_EQ(r.paletteCount, checked.paletteCount);
     EXPECT_EQ(std::memcmp(r.palette, checked.palette, sizeof r.palette), 0);
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Fixtures.h"
-#include "analyzer/HeaderRecord.h"
+#include "header/HeaderRecord.h"
 #include "host/ImageTags.h"
 
 namespace wintest {

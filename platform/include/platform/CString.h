@@ -19,9 +19,9 @@ public:
     CString& operator=(const char* text);
     ~CString();
 
-    std::size_t GetLength() const noexcept { return m_length; }
-    bool IsEmpty() const noexcept { return m_length == 0; }
-    const char* c_str() const noexcept { return m_data ? m_data : ""; }
+    std::size_t GetLength() const noexcept { return charCount; }
+    bool IsEmpty() const noexcept { return charCount == 0; }
+    const char* c_str() const noexcept { return chars ? chars : ""; }
     operator const char*() const noexcept { return c_str(); }  // NOLINT(google-explicit-constructor)
 
     // Room for at least minLength characters plus a NUL; contents kept.
@@ -37,9 +37,9 @@ public:
 private:
     void assign(const char* text, std::size_t length);
 
-    char* m_data = nullptr;
-    std::size_t m_length = 0;
-    std::size_t m_capacity = 0;  // characters, not counting the NUL
+    char* chars = nullptr;
+    std::size_t charCount = 0;
+    std::size_t roomChars = 0;  // characters, not counting the NUL
 };
 
 bool operator==(const CString& a, const char* b) noexcept;

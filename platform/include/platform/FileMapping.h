@@ -18,13 +18,13 @@ public:
     // Maps the first length bytes of file. False when the mapping or the
     // view cannot be made; an empty file cannot be mapped.
     bool map(const CFile& file, std::size_t length) noexcept;
-    const char* data() const noexcept { return static_cast<const char*>(m_view); }
+    const char* data() const noexcept { return static_cast<const char*>(viewStart); }
     void release() noexcept;
 
 private:
-    void* m_view = nullptr;
-    std::size_t m_length = 0;
-    void* m_mapping = nullptr;  // Win32 mapping handle; unused on POSIX
+    void* viewStart = nullptr;
+    std::size_t viewLength = 0;
+    void* mappingHandle = nullptr;  // Win32 mapping handle; unused on POSIX
 };
 
 } // namespace platform

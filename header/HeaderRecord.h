@@ -27,8 +27,7 @@ struct HeaderRecord {
     std::int32_t skipBytes;
     std::int32_t recordSkipBytes;
     std::int32_t bandRgb;
-    std::int32_t paletteCount;
-    PaletteEntry palette[kPaletteSize];
+    PaletteEntry palette[kPaletteSize];  // always all kPaletteSize entries
     // Set by the content check: bandRowBytes is the default, which counts the
     // record skip inside each band row; a given BANDROWBYTES counts the band's
     // bytes after it.
