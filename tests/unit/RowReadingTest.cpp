@@ -198,7 +198,7 @@ TEST(RowReading, EachRowStartsWhereTheSizeRuleCountsIt) {
         const std::size_t hostRow = c.bands == 3 ? 3 * c.ncols : c.bandBytes;
         std::vector<std::uint8_t> row(hostRow);
         for (int r = 0; r < c.nrows; ++r) {
-            ASSERT_EQ(reader->readRow(r, row.data()), 1) << "row " << r;
+            ASSERT_EQ(reader->readRow(r, row.data()), host_codes::succeeded) << "row " << r;
             if (r == 0) {
                 EXPECT_EQ(image.calls(), c.firstRowCalls);
             }
@@ -213,7 +213,7 @@ TEST(RowReading, EachRowStartsWhereTheSizeRuleCountsIt) {
             }
             EXPECT_EQ(row, expected) << "row " << r;
         }
-        EXPECT_EQ(reader->readRow(c.nrows, row.data()), 0) << "no row past the file's end";
+        EXPECT_EQ(reader->readRow(c.nrows, row.data()), host_codes::failed) << "no row past the file's end";
     }
 }
 
@@ -234,7 +234,7 @@ TEST(RowReading, RowsWhoseCountsComeOutNegativeDoNotOpen) {
         Image image(c.header, countingBytes(c.fileBytes));
         auto reader = image.opened(0);
         std::vector<std::uint8_t> row(16);
-        EXPECT_EQ(reader->readRow(0, row.data()), 0);
+        EXPECT_EQ(reader->readRow(0, row.data()), host_codes::failed);
         EXPECT_TRUE(image.calls().empty());
     }
 }
