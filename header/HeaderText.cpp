@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/Exceptions.h"
+#include "platform/Raise.h"
 #include "host/Limits.h"
 
 namespace geospot {
@@ -22,7 +22,7 @@ TextLoad HeaderText::load(const char* path) {
     const auto size = static_cast<std::size_t>(length);
     if (!view.map(file, size)) return TextLoad::rejected;
     char* copy = new (std::nothrow) char[size + 1];
-    if (copy == nullptr) throw CMemoryException();
+    if (copy == nullptr) AfxThrowMemoryException();
     buffer.reset(copy);
     std::memcpy(copy, view.data(), size);
     copy[size] = '\0';

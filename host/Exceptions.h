@@ -1,8 +1,96 @@
 // Exception types of the class library the module was designed against, part
 // of the host contract: hosts may throw them from their HostFile operations,
 // and the module turns file and memory failures into its integer results
-// where it is documented to do so. Thrown by value and caught by reference.
+// where it is documented to do so.
+//
+// Two forms. With the Microsoft C++ ABI (the 32-bit Windows DLL), the class
+// library's own: CObject -> CException -> CFileException / CMemoryException
+// at global scope, thrown and caught as pointers, so that a host's
+// catch (CFileException* e) matches the module's exceptions by their
+// decorated names and the module's catch matches the host's. A caught one is
+// disposed of with Delete(). Elsewhere, plain types thrown by value and
+// caught by reference.
 #pragma once
+
+#if defined(_MSC_VER)
+
+// What the class library's objects say of their class; here only the name,
+// the size and the base class are filled in.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    int m_nObjectSize;
+    unsigned int m_wSchema;
+    void* m_pfnCreateObject;
+    CRuntimeClass* m_pBaseClass;
+};
+
+// As a host sees it: the virtual table starts with GetRuntimeClass and the
+// scalar deleting destructor; m_bAutoDelete follows the table pointer.
+class CObject {
+public:
+    virtual CRuntimeClass* GetRuntimeClass() const;
+    virtual ~CObject() = default;
+    static CRuntimeClass classCObject;
+
+protected:
+    CObject() = default;
+    CObject(const CObject&) = default;
+    CObject& operator=(const CObject&) = default;
+};
+
+class CException : public CObject {
+public:
+    explicit CException(int bAutoDelete = 1) : m_bAutoDelete(bAutoDelete) {}
+    CRuntimeClass* GetRuntimeClass() const override;
+    // The disposal of a caught exception: deleted, through its own virtual
+    // destructor and so on its own module's heap, when it was made to be;
+    // left alone when static.
+    void Delete() {
+        if (m_bAutoDelete > 0) {
+            m_bReadyForDelete = 1;
+            delete this;
+        }
+    }
+    static CRuntimeClass classCException;
+
+    int m_bAutoDelete;
+
+protected:
+    int m_bReadyForDelete = 0;
+};
+
+class CFileException : public CException {
+public:
+    enum Cause { none = 0, generic = 1, fileNotFound = 2, accessDenied = 5, endOfFile = 14 };
+    explicit CFileException(int cause = generic, long osError = 0) : m_cause(cause), m_lOsError(osError) {}
+    CRuntimeClass* GetRuntimeClass() const override;
+    static CRuntimeClass classCFileException;
+
+    int m_cause;
+    long m_lOsError;
+};
+
+class CMemoryException : public CException {
+public:
+    explicit CMemoryException(int bAutoDelete = 1) : CException(bAutoDelete) {}
+    CRuntimeClass* GetRuntimeClass() const override;
+    static CRuntimeClass classCMemoryException;
+};
+
+inline CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr, nullptr};
+inline CRuntimeClass CException::classCException = {"CException", sizeof(CException), 0xFFFF, nullptr,
+                                                    &CObject::classCObject};
+inline CRuntimeClass CFileException::classCFileException = {"CFileException", sizeof(CFileException), 0xFFFF,
+                                                            nullptr, &CException::classCException};
+inline CRuntimeClass CMemoryException::classCMemoryException = {"CMemoryException", sizeof(CMemoryException),
+                                                                0xFFFF, nullptr, &CException::classCException};
+
+inline CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+inline CRuntimeClass* CException::GetRuntimeClass() const { return &classCException; }
+inline CRuntimeClass* CFileException::GetRuntimeClass() const { return &classCFileException; }
+inline CRuntimeClass* CMemoryException::GetRuntimeClass() const { return &classCMemoryException; }
+
+#else
 
 namespace platform {
 
@@ -32,3 +120,5 @@ public:
 using platform::CException;
 using platform::CFileException;
 using platform::CMemoryException;
+
+#endif

@@ -1,12 +1,13 @@
 // Band rows to pixel rows. The vector paths work on blocks of 16 (SSE4.1) or
 // 32 (AVX2) columns and leave the rest of the row to the plain loop; which
-// path runs is asked of the processor on every call (a cheap test of what the
-// compiler's runtime found at start-up), so the module keeps no state of its own.
+// path runs is asked on every call (a cheap test of what the platform found
+// about the processor at load).
 #include "reader/Interleave.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define GEOSPOT_X86_INTERLEAVE 1
-#include <immintrin.h>
+#include "platform/CpuFeatures.h"
+#include "platform/VectorIntrinsics.h"
 #endif
 
 namespace geospot {
@@ -164,9 +165,9 @@ bool interleavePathAvailable(InterleavePath path) noexcept {
     case InterleavePath::plain:
         return true;
     case InterleavePath::sse41:
-        return __builtin_cpu_supports("sse4.1");
+        return platform::cpuHasSse41();
     case InterleavePath::avx2:
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("sse4.1");
+        return platform::cpuHasAvx2();
     }
     return false;
 }

@@ -4,16 +4,16 @@
 #include <new>
 #include <utility>
 
-#include "host/Exceptions.h"
+#include "platform/Raise.h"
 
 namespace platform {
 
 namespace {
 
 char* allocateChars(std::size_t capacity) {
-    if (capacity == static_cast<std::size_t>(-1)) throw CMemoryException();
+    if (capacity == static_cast<std::size_t>(-1)) AfxThrowMemoryException();
     auto* p = static_cast<char*>(::operator new(capacity + 1, std::nothrow));
-    if (p == nullptr) throw CMemoryException();
+    if (p == nullptr) AfxThrowMemoryException();
     return p;
 }
 

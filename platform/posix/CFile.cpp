@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/Exceptions.h"
+#include "platform/Raise.h"
 
 namespace platform {
 
@@ -50,7 +50,7 @@ bool CFile::Open(const char* path, unsigned /*flags*/, CFileException* error) no
 // The file's length as it stands when asked.
 std::uint64_t CFile::GetLength() const {
     struct stat st {};
-    if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0) throw CFileException(CFileException::generic, errno);
+    if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0) AfxThrowFileException(CFileException::generic, errno);
     return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/CFile.h"
 
-#include <windows.h>
+#include "platform/win32/Win32Api.h"
 
-#include "host/Exceptions.h"
+#include "platform/Raise.h"
 
 namespace platform {
 
@@ -53,7 +53,7 @@ bool CFile::Open(const char* path, unsigned /*flags*/, CFileException* error) no
 std::uint64_t CFile::GetLength() const {
     LARGE_INTEGER size{};
     if (m_hFile == kInvalidNativeHandle || !::GetFileSizeEx(m_hFile, &size))
-        throw CFileException(CFileException::generic, osErrorOf(::GetLastError()));
+        AfxThrowFileException(CFileException::generic, osErrorOf(::GetLastError()));
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 

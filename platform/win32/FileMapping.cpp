@@ -1,6 +1,6 @@
 #include "platform/FileMapping.h"
 
-#include <windows.h>
+#include "platform/win32/Win32Api.h"
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 #include "platform/PathParts.h"
 
-#include <stdlib.h>
-#include <string.h>
+#include "platform/win32/CRuntime.h"
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 #include "platform/TextCompare.h"
 
-#include <mbstring.h>
-#include <string.h>
+#include "platform/win32/CRuntime.h"
 
 namespace platform {
 

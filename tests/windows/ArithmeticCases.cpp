@@ -2,12 +2,11 @@
 // every resolution step is rounded to a 64-bit real, so the results are the
 // same bits as on x86-64. The rows include divisors where the x87 unit's
 // extended precision would round the other way.
-#include <cstring>
 #include <memory>
-#include <string>
+#include <cstring>
 
-#include "Check.h"
-#include "Fixtures.h"
+#include "support/Check.h"
+#include "support/Fixtures.h"
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "reader/GeoSpotReader.h"
 
@@ -32,7 +31,7 @@ TEST_CASE(resolutionIsRoundedToA64BitRealAfterEachStep) {
     for (const auto& row : rows) {
         Row label(row.label);
         TempFolder dir;
-        dir.write("scene.hdr", "NCOLS 4\nNROWS 2\n" + std::string(row.keywords));
+        dir.write("scene.hdr", "NCOLS 4\nNROWS 2\n" + Text(row.keywords));
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(8)));
         geospot::GeoSpotAnalyzer analyzer;
         REQUIRE(analyzer.identify(&file, nullptr) == 2);

@@ -1,11 +1,10 @@
 // What a 32-bit process shows and a 64-bit one hides: sizes that do not fit
 // a 32-bit size_t, or the address space, are refused, never cut down.
 #include <cstdint>
-#include <string>
 
-#include "Check.h"
-#include "Fixtures.h"
-#include "Image.h"
+#include "support/Check.h"
+#include "support/Fixtures.h"
+#include "support/Image.h"
 
 using namespace wintest;
 
@@ -24,8 +23,8 @@ TEST_CASE(bandBuffersBeyondThe32BitRangeAreRefused) {
     for (const auto& row : rows) {
         Row label(row.label);
         TempFolder dir;
-        dir.write("scene.hdr", std::string(row.header));
-        DiskHostFile file(dir.write("scene.bil", std::string("abc")));
+        dir.write("scene.hdr", Text(row.header));
+        DiskHostFile file(dir.write("scene.bil", Text("abc")));
         OpenedImage image = openImage(file);
         CHECK_EQ(image.identified, 2);
         CHECK_EQ(image.opened, 0);
@@ -35,8 +34,8 @@ TEST_CASE(bandBuffersBeyondThe32BitRangeAreRefused) {
     }
     // The module is still sound afterwards.
     TempFolder dir;
-    dir.write("scene.hdr", std::string("NCOLS 1\nNROWS 1\nNBANDS 3\n"));
-    DiskHostFile file(dir.write("scene.bil", std::string("abc")));
+    dir.write("scene.hdr", Text("NCOLS 1\nNROWS 1\nNBANDS 3\n"));
+    DiskHostFile file(dir.write("scene.bil", Text("abc")));
     CHECK_EQ(openImage(file).opened, 1);
 }
 
@@ -45,19 +44,19 @@ TEST_CASE(textFilesBeyond4GiBAreNotTakenForShortOnes) {
     // 1 MiB limit and refused, though its first n bytes form a valid text.
     const std::uint64_t beyond = std::uint64_t{1} << 32;
     TempFolder dir;
-    const std::string header = "NCOLS 10\nNROWS 5\n";
+    const Text header = "NCOLS 10\nNROWS 5\n";
     dir.writeSparse("big.hdr", header, beyond + header.size());
     DiskHostFile big(dir.write("big.bil", sequenceBytes(50)));
     CHECK_EQ(openImage(big).identified, 0);
 
-    std::string palette = "! palette\n";
-    for (int i = 0; i < 256; ++i) palette += std::to_string(i) + " 9 9 9\n";
+    Text palette = "! palette\n";
+    for (int i = 0; i < 256; ++i) palette += Text::number(i) + " 9 9 9\n";
     dir.write("scene.hdr", header);
     dir.writeSparse("scene.clr", palette, beyond + palette.size());
     DiskHostFile file(dir.write("scene.bil", sequenceBytes(50)));
     OpenedImage image = openImage(file);
     REQUIRE(image.opened == 1);
-    const geospot::PaletteEntry* map = tagColorMap(*image.reader);
+    const ColorMapEntry* map = tagColorMap(*image.reader);
     REQUIRE(map != nullptr);
     CHECK_EQ(int(map[0].c0), 0);  // grey ramp, not the 9s of a cut text
     CHECK_EQ(int(map[200].c1), 200);

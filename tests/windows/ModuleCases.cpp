@@ -1,22 +1,19 @@
 // The DLL's outward face: the two exports by plain name, the analyzer they
 // hand out, and the version record.
-#include <windows.h>
 
-#include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
+#include <cstring>
 
-#include "Check.h"
-#include "Fixtures.h"
+#include "support/Check.h"
+#include "support/Fixtures.h"
 
 using namespace wintest;
 
 TEST_CASE(exportsAnswerByTheirPlainNames) {
     LoadedDll& dll = LoadedDll::instance();
     REQUIRE(dll.identify != nullptr);
-    CHECK_EQ(std::string(dll.identify(0)), "Rastrel Image File Service");
-    CHECK_EQ(std::string(dll.identify(1)), "Rastrel Image File Reader");
+    CHECK_EQ(Text(dll.identify(0)), "Rastrel Image File Service");
+    CHECK_EQ(Text(dll.identify(1)), "Rastrel Image File Reader");
     CHECK(dll.identify(0) == dll.identify(0));
     CHECK(dll.identify(2) == nullptr);
     CHECK(dll.identify(-1) == nullptr);
@@ -31,9 +28,9 @@ TEST_CASE(analyzersAreIndependentAndDescribeTheFormat) {
     std::unique_ptr<FileAnalyzer> second(dll.newAnalyzer());
     REQUIRE(first != nullptr && second != nullptr);
     CHECK(first.get() != second.get());
-    CHECK_EQ(std::string(first->formatName()), "GeoSPOT");
+    CHECK_EQ(Text(first->formatName()), "GeoSPOT");
     REQUIRE(first->extensionList() != nullptr);
-    CHECK_EQ(std::string(first->extensionList()[0]), "bil");
+    CHECK_EQ(Text(first->extensionList()[0]), "bil");
     CHECK(first->extensionList()[1] == nullptr);
     // The format name is compared exactly, multibyte-wise.
     CHECK_EQ(first->identify(nullptr, "GeoSPOT"), 2);
@@ -43,22 +40,22 @@ TEST_CASE(analyzersAreIndependentAndDescribeTheFormat) {
 
 namespace {
 
-std::string versionString(const std::vector<char>& block, const char* name) {
+Text versionString(const Text& block, const char* name) {
     void* value = nullptr;
     UINT length = 0;
-    const std::string key = std::string("\\StringFileInfo\\040904b0\\") + name;
+    const Text key = Text("\\StringFileInfo\\040904b0\\") + name;
     if (!::VerQueryValueA(block.data(), key.c_str(), &value, &length) || length == 0) return {};
-    return std::string(static_cast<const char*>(value));
+    return Text(static_cast<const char*>(value));
 }
 
 } // namespace
 
 TEST_CASE(dllCarriesTheProjectVersionRecord) {
-    const std::string& path = LoadedDll::instance().path;
+    const Text& path = LoadedDll::instance().path;
     DWORD ignored = 0;
     const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
     REQUIRE(size != 0);
-    std::vector<char> block(size);
+    Text block(size, '\0');
     REQUIRE(::GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
@@ -69,9 +66,9 @@ TEST_CASE(dllCarriesTheProjectVersionRecord) {
     CHECK_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(GEOSPOT_VERSION_PATCH << 16));
     CHECK_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
-    CHECK_EQ(versionString(block, "FileVersion"), std::string(GEOSPOT_VERSION));
-    CHECK_EQ(versionString(block, "ProductVersion"), std::string(GEOSPOT_VERSION));
-    CHECK_EQ(versionString(block, "OriginalFilename"), std::string("geospot-reader.dll"));
-    CHECK_EQ(versionString(block, "FileDescription"), std::string("GeoSPOT raster image reader module"));
+    CHECK_EQ(versionString(block, "FileVersion"), Text(GEOSPOT_VERSION));
+    CHECK_EQ(versionString(block, "ProductVersion"), Text(GEOSPOT_VERSION));
+    CHECK_EQ(versionString(block, "OriginalFilename"), Text("geospot-reader.dll"));
+    CHECK_EQ(versionString(block, "FileDescription"), Text("GeoSPOT raster image reader module"));
     CHECK(!versionString(block, "ProductName").empty());
 }

@@ -1,41 +1,40 @@
 // Reading whole images through the DLL: tags, every row, palettes and the
 // ground resolution, with every file let go afterwards.
+#include <initializer_list>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "Check.h"
-#include "Fixtures.h"
-#include "Image.h"
+#include "support/Check.h"
+#include "support/Fixtures.h"
+#include "support/Image.h"
 
 using namespace wintest;
-using geospot::PaletteEntry;
+using image_tags::ColorMapEntry;
 
 namespace {
 
 // 256 data lines "i c0 c1 c2" after a comment, components derived from i
 // and seed so that two palettes differ everywhere.
-std::string paletteText(int seed) {
-    std::string text = "! palette\n";
+Text paletteText(int seed) {
+    Text text = "! palette\n";
     for (int i = 0; i < 256; ++i) {
-        text += std::to_string(i) + " " + std::to_string((i + seed) % 256) + " " + std::to_string((i * 3 + seed) % 256) +
-                " " + std::to_string((255 - i + seed) % 256) + "\n";
+        text += Text::number(i) + " " + Text::number((i + seed) % 256) + " " + Text::number((i * 3 + seed) % 256) +
+                " " + Text::number((255 - i + seed) % 256) + "\n";
     }
     return text;
 }
 
-bool paletteIs(const PaletteEntry* map, int seed) {
+bool paletteIs(const ColorMapEntry* map, int seed) {
     if (map == nullptr) return false;
     for (int i = 0; i < 256; ++i) {
-        const PaletteEntry& e = map[i];
+        const ColorMapEntry& e = map[i];
         if (e.c0 != (i + seed) % 256 || e.c1 != (i * 3 + seed) % 256 || e.c2 != (255 - i + seed) % 256 || e.alpha != 255)
             return false;
     }
     return true;
 }
 
-bool isGreyRamp(const PaletteEntry* map) {
+bool isGreyRamp(const ColorMapEntry* map) {
     if (map == nullptr) return false;
     for (int i = 0; i < 256; ++i) {
         if (map[i].c0 != i || map[i].c1 != i || map[i].c2 != i || map[i].alpha != 255) return false;
@@ -49,8 +48,8 @@ TEST_CASE(readsEveryRowOfASingleBandImage) {
     TempFolder dir;
     // Four columns, three rows after two skipped bytes; a header with
     // Windows line ends.
-    dir.write("scene.hdr", std::string("NCOLS 4\r\nNROWS 3\r\nSKIPBYTES 2\r\n"));
-    const std::vector<std::uint8_t> pixels = {0xEE, 0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    dir.write("scene.hdr", Text("NCOLS 4\r\nNROWS 3\r\nSKIPBYTES 2\r\n"));
+    const Text pixels("\xEE\xEE\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 14);
     DiskHostFile file(dir.write("scene.bil", pixels));
     OpenedImage image = openImage(file, 7);
     REQUIRE(image.identified == 2);
@@ -66,7 +65,7 @@ TEST_CASE(readsEveryRowOfASingleBandImage) {
     CHECK(truncatesWhenUnheld(dir.path() + "scene.hdr"));
 
     for (int row = 0; row < 3; ++row) {
-        Row label("row " + std::to_string(row));
+        Row label("row " + Text::number(row));
         std::uint8_t out[4] = {};
         CHECK_EQ(reader.readRow(row, out), 1);
         for (int c = 0; c < 4; ++c) CHECK_EQ(int(out[c]), row * 4 + c + 1);
@@ -89,10 +88,10 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
         {"3", {"bgrBGR", "zyxZYX"}},
     };
     for (const auto& order : orders) {
-        Row label(std::string("BAND_RGB ") + order.bandRgb);
+        Row label(Text("BAND_RGB ") + order.bandRgb);
         TempFolder dir;
-        dir.write("scene.hdr", "NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB " + std::string(order.bandRgb) + "\n");
-        DiskHostFile file(dir.write("scene.bil", std::string("rRgGbBxXyYzZ")));
+        dir.write("scene.hdr", "NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB " + Text(order.bandRgb) + "\n");
+        DiskHostFile file(dir.write("scene.bil", Text("rRgGbBxXyYzZ")));
         OpenedImage image = openImage(file);
         REQUIRE(image.identified == 2);
         REQUIRE(image.opened == 1);
@@ -102,12 +101,12 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
         for (int row = 0; row < 2; ++row) {
             char out[6] = {};
             CHECK_EQ(image.reader->readRow(row, out), 1);
-            CHECK_EQ(std::string(out, 6), std::string(order.rows[row]));
+            CHECK_EQ(Text(out, 6), Text(order.rows[row]));
         }
     }
     TempFolder dir;
-    dir.write("scene.hdr", std::string("NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB 2\n"));
-    DiskHostFile file(dir.write("scene.bil", std::string("rRgGbBxXyYzZ")));
+    dir.write("scene.hdr", Text("NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB 2\n"));
+    DiskHostFile file(dir.write("scene.bil", Text("rRgGbBxXyYzZ")));
     OpenedImage image = openImage(file);
     CHECK_EQ(image.identified, 2);
     CHECK_EQ(image.opened, 0);
@@ -116,10 +115,10 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
 // Rows wide enough for the vector interleave paths and their tails.
 TEST_CASE(interleavesWideThreeBandRowsExactly) {
     for (int ncols : {16, 32, 47, 203}) {
-        Row label("NCOLS " + std::to_string(ncols) + ", BAND_RGB 321");
+        Row label("NCOLS " + Text::number(ncols) + ", BAND_RGB 321");
         const int nrows = 2;
         auto sample = [](int row, int band, int col) { return static_cast<char>((row * 89 + band * 67 + col * 3) & 0xff); };
-        std::string pixels;
+        Text pixels;
         for (int row = 0; row < nrows; ++row) {
             for (int stored = 0; stored < 3; ++stored) {
                 const int band = 2 - stored;  // stored blue, green, red
@@ -127,15 +126,15 @@ TEST_CASE(interleavesWideThreeBandRowsExactly) {
             }
         }
         TempFolder dir;
-        dir.write("wide.hdr", "NCOLS " + std::to_string(ncols) + "\nNROWS 2\nNBANDS 3\nBAND_RGB 321\n");
+        dir.write("wide.hdr", "NCOLS " + Text::number(ncols) + "\nNROWS 2\nNBANDS 3\nBAND_RGB 321\n");
         DiskHostFile file(dir.write("wide.bil", pixels));
         OpenedImage image = openImage(file);
         REQUIRE(image.identified == 2);
         REQUIRE(image.opened == 1);
         for (int row = 0; row < nrows; ++row) {
-            std::string out(static_cast<std::size_t>(3 * ncols), '\0');
+            Text out(static_cast<std::size_t>(3 * ncols), '\0');
             CHECK_EQ(image.reader->readRow(row, &out[0]), 1);
-            std::string expected;
+            Text expected;
             for (int col = 0; col < ncols; ++col) {
                 for (int band = 0; band < 3; ++band) expected.push_back(sample(row, band, col));
             }
@@ -159,18 +158,18 @@ TEST_CASE(takesThePaletteFromClrElsePal) {
     for (const auto& row : rows) {
         Row label(row.label);
         TempFolder dir;
-        dir.write("scene.hdr", std::string("NCOLS 2\nNROWS 1\n"));
+        dir.write("scene.hdr", Text("NCOLS 2\nNROWS 1\n"));
         if (row.clr) dir.write("scene.clr", paletteText(7));
         if (row.pal) dir.write("scene.pal", paletteText(50));
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(2)));
         OpenedImage image = openImage(file);
         REQUIRE(image.opened == 1);
-        const PaletteEntry* map = tagColorMap(*image.reader);
+        const ColorMapEntry* map = tagColorMap(*image.reader);
         CHECK(row.expectedSeed < 0 ? isGreyRamp(map) : paletteIs(map, row.expectedSeed));
         for (const char* name : {"scene.hdr", "scene.clr", "scene.pal"}) {
             if ((std::strcmp(name, "scene.clr") == 0 && !row.clr) || (std::strcmp(name, "scene.pal") == 0 && !row.pal))
                 continue;
-            Row held(std::string("let go, with its mapping: ") + name);
+            Row held(Text("let go, with its mapping: ") + name);
             CHECK(truncatesWhenUnheld(dir.path() + name));
         }
     }
@@ -178,9 +177,9 @@ TEST_CASE(takesThePaletteFromClrElsePal) {
 
 TEST_CASE(paletteWithTooFewLinesGivesTheGreyRamp) {
     TempFolder dir;
-    std::string text = paletteText(7);
+    Text text = paletteText(7);
     text.erase(text.rfind('\n', text.size() - 2) + 1);  // 255 data lines
-    dir.write("scene.hdr", std::string("NCOLS 2\nNROWS 1\n"));
+    dir.write("scene.hdr", Text("NCOLS 2\nNROWS 1\n"));
     dir.write("scene.clr", text);
     dir.write("scene.pal", paletteText(50));  // not tried once the .clr opened
     DiskHostFile file(dir.write("scene.bil", sequenceBytes(2)));
@@ -207,7 +206,7 @@ TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
     for (const auto& row : rows) {
         Row label(row.label);
         TempFolder dir;
-        dir.write("scene.hdr", "NCOLS 4\nNROWS 2\n" + std::string(row.keywords));
+        dir.write("scene.hdr", "NCOLS 4\nNROWS 2\n" + Text(row.keywords));
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(8)));
         OpenedImage image = openImage(file);
         REQUIRE(image.opened == 1);

@@ -1,12 +1,10 @@
 // Recognition by content through the DLL: the header beside the pixel file,
 // found by Windows path rules, must demand exactly the pixel file's length.
-#include <memory>
-#include <string>
 
-#include "Check.h"
-#include "Fixtures.h"
-#include "Image.h"
-#include "host/Exceptions.h"
+#include <memory>
+#include "support/Check.h"
+#include "support/Fixtures.h"
+#include "support/Image.h"
 
 using namespace wintest;
 
@@ -37,7 +35,7 @@ TEST_CASE(recognisesByHeaderAndPixelSize) {
     for (const auto& row : kRecognitionRows) {
         Row label(row.label);
         TempFolder dir;
-        if (row.header != nullptr) dir.write("scene.hdr", std::string(row.header));
+        if (row.header != nullptr) dir.write("scene.hdr", Text(row.header));
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(row.pixelBytes)));
         CHECK_EQ(openImage(file).identified, row.expected);
         // The header file and its mapping are let go whatever the outcome.
@@ -49,7 +47,7 @@ TEST_CASE(headerHeldExclusivelyElsewhereIsNotRead) {
     // The header is opened with no sharing, so a file that someone else has
     // open cannot be read; once the module is done, nobody holds it.
     TempFolder dir;
-    const std::string header = dir.write("scene.hdr", std::string("NCOLS 10\nNROWS 5\n"));
+    const Text header = dir.write("scene.hdr", Text("NCOLS 10\nNROWS 5\n"));
     DiskHostFile file(dir.write("scene.bil", sequenceBytes(50)));
     {
         HANDLE other = ::CreateFileA(header.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -60,50 +58,4 @@ TEST_CASE(headerHeldExclusivelyElsewhereIsNotRead) {
     }
     CHECK_EQ(openImage(file).identified, 2);
     CHECK(truncatesWhenUnheld(header));
-}
-
-namespace {
-
-// A host whose operations fail with the class library's file exception.
-class ThrowingHostFile : public HostFile {
-public:
-    explicit ThrowingHostFile(std::string pixelPath) : pathText(std::move(pixelPath)) {}
-    const char* path() override {
-        if (throwFromPath) throw CFileException(CFileException::accessDenied, 5);
-        return pathText.c_str();
-    }
-    std::uint32_t length() override { throw CFileException(CFileException::generic, 1); }
-    int open(int /*mode*/) override { throw CFileException(CFileException::fileNotFound, 2); }
-
-    std::string pathText;
-    bool throwFromPath = false;
-};
-
-template <typename Call>
-int causeCaught(Call call) {
-    try {
-        call();
-    } catch (const CFileException& e) {
-        return e.m_cause;
-    }
-    return -1;
-}
-
-} // namespace
-
-TEST_CASE(hostExceptionsCrossTheModuleBoundary) {
-    TempFolder dir;
-    dir.write("scene.hdr", std::string("NCOLS 10\nNROWS 5\n"));
-    ThrowingHostFile file(dir.path() + "scene.bil");
-    std::unique_ptr<FileAnalyzer> analyzer(LoadedDll::instance().newAnalyzer());
-    REQUIRE(analyzer != nullptr);
-    // Thrown by the host inside the content check: caught there, in the DLL.
-    CHECK_EQ(analyzer->identify(&file, nullptr), 0);
-    // Thrown by the host where the module catches nothing: unwinds through
-    // the DLL's frames back to the host.
-    std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
-    REQUIRE(reader != nullptr);
-    CHECK_EQ(causeCaught([&] { reader->open(0); }), int(CFileException::fileNotFound));
-    file.throwFromPath = true;
-    CHECK_EQ(causeCaught([&] { analyzer->identify(&file, nullptr); }), int(CFileException::accessDenied));
 }

@@ -12,15 +12,25 @@
 
 namespace platform {
 
+// With the Microsoft ABI the exceptions are the class library's pointers,
+// and a caught one is disposed of with Delete(): freed when it was allocated
+// to be, left alone when static, whichever module made it.
+
 // Runs operation; an out-of-memory failure makes the result failure.
 template <typename Result, typename Operation>
 Result absorbMemoryFailure(Result failure, Operation&& operation) {
     try {
         return std::forward<Operation>(operation)();
+#if defined(_MSC_VER)
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return failure;
+#else
     } catch (const CMemoryException&) {
         return failure;
     } catch (const std::bad_alloc&) {  // the language's allocations, until they raise CMemoryException
         return failure;
+#endif
     }
 }
 
@@ -29,8 +39,14 @@ template <typename Result, typename Operation>
 Result absorbFileOrMemoryFailure(Result failure, Operation&& operation) {
     try {
         return absorbMemoryFailure(failure, std::forward<Operation>(operation));
+#if defined(_MSC_VER)
+    } catch (CFileException* e) {
+        e->Delete();
+        return failure;
+#else
     } catch (const CFileException&) {
         return failure;
+#endif
     }
 }
 

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "host/Exceptions.h"
 #include "platform/NativeHandle.h"
 
 namespace platform {
-
-class CFileException;
 
 class CFile {
 public:

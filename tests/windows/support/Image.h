@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Fixtures.h"
-#include "header/HeaderRecord.h"
+#include "support/Fixtures.h"
 #include "host/ImageTags.h"
 
 namespace wintest {
@@ -25,6 +24,6 @@ OpenedImage openImage(HostFile& file, int mode = 0);
 
 std::int32_t tagInt(FileReader& reader, int tag);
 float tagReal(FileReader& reader, int tag);
-const geospot::PaletteEntry* tagColorMap(FileReader& reader);
+const ColorMapEntry* tagColorMap(FileReader& reader);
 
 } // namespace wintest

@@ -3,13 +3,11 @@
 // the module DLL loaded as a host loads it.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "host/ModuleExports.h"
+#include "support/HostWin32.h"
+#include "support/Text.h"
 
 namespace wintest {
 
@@ -22,25 +20,24 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& path() const { return root; }  // ends with a backslash
-    std::string write(const std::string& name, const std::string& bytes);
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes);
-    std::string makeFolder(const std::string& name);
+    const Text& path() const { return root; }  // ends with a backslash
+    Text write(const Text& name, const Text& bytes);
+    Text makeFolder(const Text& name);
     // A file whose length is logicalSize while only text is stored (the rest
     // is a hole the file system need not back).
-    std::string writeSparse(const std::string& name, const std::string& text, std::uint64_t logicalSize);
+    Text writeSparse(const Text& name, const Text& text, std::uint64_t logicalSize);
 
 private:
-    std::string root;
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
+    Text root;
+    List<Text> files;
+    List<Text> folders;
 };
 
 // The host's file object for one pixel file on disk. path() answers the path
 // exactly as given (any slash form); length works before open.
 class DiskHostFile : public HostFile {
 public:
-    explicit DiskHostFile(std::string pixelPath) : pathText(std::move(pixelPath)) {}
+    explicit DiskHostFile(Text pixelPath) : pathText(static_cast<Text&&>(pixelPath)) {}
     ~DiskHostFile() override;
     DiskHostFile(const DiskHostFile&) = delete;
     DiskHostFile& operator=(const DiskHostFile&) = delete;
@@ -51,7 +48,7 @@ public:
     std::uint32_t length() override;
     const char* path() override { return pathText.c_str(); }
 
-    std::string pathText;
+    Text pathText;
     bool lengthGiven = false;  // answer lengthValue instead of measuring
     std::uint32_t lengthValue = 0;
     int lastOpenMode = -1;
@@ -64,12 +61,12 @@ private:
 // system holds.
 class PathOnlyHostFile : public HostFile {
 public:
-    PathOnlyHostFile(std::string pixelPath, std::uint32_t fileLength)
-        : pathText(std::move(pixelPath)), lengthValue(fileLength) {}
+    PathOnlyHostFile(Text pixelPath, std::uint32_t fileLength)
+        : pathText(static_cast<Text&&>(pixelPath)), lengthValue(fileLength) {}
     std::uint32_t length() override { return lengthValue; }
     const char* path() override { return pathText.c_str(); }
 
-    std::string pathText;
+    Text pathText;
     std::uint32_t lengthValue;
 };
 
@@ -77,14 +74,14 @@ public:
 // GetProcAddress by their plain names.
 class LoadedDll {
 public:
-    static void setPath(std::string dllPath);
+    static void setPath(Text dllPath);
     static LoadedDll& instance();
     ~LoadedDll();
     LoadedDll(const LoadedDll&) = delete;
     LoadedDll& operator=(const LoadedDll&) = delete;
 
     HMODULE module = nullptr;
-    std::string path;
+    Text path;
     ModuleIdentifyFn identify = nullptr;
     NewRastrelFileAnalyzerFn newAnalyzer = nullptr;
 
@@ -95,9 +92,14 @@ private:
 // True when the file can be opened with no sharing and cut to nothing, which
 // neither an open handle nor a mapping of it (the module's included) allows.
 // The file is empty afterwards.
-bool truncatesWhenUnheld(const std::string& path);
+bool truncatesWhenUnheld(const Text& path);
 
-std::string forwardSlashes(std::string path);
-std::vector<std::uint8_t> sequenceBytes(std::size_t count, std::uint8_t first = 1);
+Text forwardSlashes(Text path);
+
+// Thrown when a fixture cannot be made; the case fails with its text.
+struct FixtureError {
+    Text what;
+};
+Text sequenceBytes(std::size_t count, std::uint8_t first = 1);
 
 } // namespace wintest

@@ -1,6 +1,6 @@
-#include "Image.h"
+#include "support/Image.h"
 
-#include "Check.h"
+#include "support/Check.h"
 
 namespace wintest {
 
@@ -28,8 +28,8 @@ float tagReal(FileReader& reader, int tag) {
     return value;
 }
 
-const geospot::PaletteEntry* tagColorMap(FileReader& reader) {
-    const geospot::PaletteEntry* map = nullptr;
+const ColorMapEntry* tagColorMap(FileReader& reader) {
+    const ColorMapEntry* map = nullptr;
     CHECK_EQ(reader.getTag(colorMap, &map), 1);
     return map;
 }

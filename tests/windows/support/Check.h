@@ -1,11 +1,9 @@
-// A small check harness for the Windows test program: named cases, checks
+// A small check harness for the Windows test hosts: named cases, checks
 // that report file, line and the row being run, and a non-zero exit when
-// anything failed. (GoogleTest is not built for this toolchain.)
+// anything failed.
 #pragma once
 
-#include <sstream>
-#include <string>
-#include <vector>
+#include "support/Text.h"
 
 namespace wintest {
 
@@ -16,29 +14,41 @@ struct Case {
     CaseFn run;
 };
 
-std::vector<Case>& registry();
-void fail(const char* file, int line, const std::string& what);
+List<Case>& registry();
+void fail(const char* file, int line, const Text& what);
 int failures();
 
 struct Registrar {
-    Registrar(const char* name, CaseFn run) { registry().push_back({name, run}); }
+    Registrar(const char* name, CaseFn run) { registry().push_back(Case{name, run}); }
 };
 
 // Names the table row being checked, for the failure messages.
 class Row {
 public:
-    explicit Row(std::string label);
+    explicit Row(Text label);
     ~Row();
     Row(const Row&) = delete;
     Row& operator=(const Row&) = delete;
 };
 
+// How a checked value reads in a failure message.
+Text describe(long long v);
+Text describe(unsigned long long v);
+Text describe(double v);
+Text describe(const Text& v);
+inline Text describe(const char* v) { return Text(v != nullptr ? v : "(null)"); }
+inline Text describe(int v) { return describe(static_cast<long long>(v)); }
+inline Text describe(long v) { return describe(static_cast<long long>(v)); }
+inline Text describe(unsigned v) { return describe(static_cast<unsigned long long>(v)); }
+inline Text describe(unsigned long v) { return describe(static_cast<unsigned long long>(v)); }
+inline Text describe(bool v) { return Text(v ? "true" : "false"); }
+inline Text describe(char v) { return describe(static_cast<long long>(v)); }
+inline Text describe(float v) { return describe(static_cast<double>(v)); }
+
 template <typename A, typename B>
 bool checkEqual(const A& actual, const B& expected, const char* text, const char* file, int line) {
     if (actual == expected) return true;
-    std::ostringstream out;
-    out << text << ": got " << actual << ", expected " << expected;
-    fail(file, line, out.str());
+    fail(file, line, Text(text) + ": got " + describe(actual) + ", expected " + describe(expected));
     return false;
 }
 

@@ -1,37 +1,35 @@
-#include "Fixtures.h"
-
-#include <stdexcept>
+#include "support/Fixtures.h"
 
 namespace wintest {
 
 namespace {
 
-std::string lastErrorText(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": error " + std::to_string(::GetLastError());
+[[noreturn]] void fixtureFailed(const char* what, const Text& path) {
+    throw FixtureError{Text(what) + " " + path + ": error " + Text::number(static_cast<long long>(::GetLastError()))};
 }
 
-void writeAll(HANDLE h, const void* data, std::size_t size, const std::string& path) {
+void writeAll(HANDLE h, const void* data, std::size_t size, const Text& path) {
     const auto* p = static_cast<const char*>(data);
     while (size != 0) {
         DWORD written = 0;
         const DWORD chunk = size > 0x100000 ? 0x100000 : static_cast<DWORD>(size);
         if (!::WriteFile(h, p, chunk, &written, nullptr) || written == 0) {
             ::CloseHandle(h);
-            throw std::runtime_error(lastErrorText("WriteFile", path));
+            fixtureFailed("WriteFile", path);
         }
         p += written;
         size -= written;
     }
 }
 
-HANDLE createForWriting(const std::string& path) {
+HANDLE createForWriting(const Text& path) {
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error(lastErrorText("CreateFileA", path));
+    if (h == INVALID_HANDLE_VALUE) fixtureFailed("CreateFileA", path);
     return h;
 }
 
-std::string& configuredDllPath() {
-    static std::string path;
+Text& configuredDllPath() {
+    static Text path;
     return path;
 }
 
@@ -40,26 +38,26 @@ std::string& configuredDllPath() {
 TempFolder::TempFolder() {
     char base[MAX_PATH + 1];
     const DWORD n = ::GetTempPathA(sizeof base, base);
-    if (n == 0 || n > MAX_PATH) throw std::runtime_error("GetTempPathA failed");
+    if (n == 0 || n > MAX_PATH) fixtureFailed("GetTempPathA", "");
     for (unsigned attempt = 0;; ++attempt) {
-        std::string candidate = std::string(base) + "geospot-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                std::to_string(::GetTickCount()) + "-" + std::to_string(attempt);
+        Text candidate = Text(base) + "geospot-" + Text::number(::GetCurrentProcessId()) + "-" +
+                         Text::number(::GetTickCount()) + "-" + Text::number(attempt);
         if (::CreateDirectoryA(candidate.c_str(), nullptr)) {
             root = candidate + "\\";
             return;
         }
-        if (attempt > 100) throw std::runtime_error(lastErrorText("CreateDirectoryA", candidate));
+        if (attempt > 100) fixtureFailed("CreateDirectoryA", candidate);
     }
 }
 
 TempFolder::~TempFolder() {
-    for (auto it = files.rbegin(); it != files.rend(); ++it) ::DeleteFileA(it->c_str());
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::RemoveDirectoryA(it->c_str());
+    for (std::size_t i = files.size(); i != 0; --i) ::DeleteFileA(files[i - 1].c_str());
+    for (std::size_t i = folders.size(); i != 0; --i) ::RemoveDirectoryA(folders[i - 1].c_str());
     ::RemoveDirectoryA(root.c_str());
 }
 
-std::string TempFolder::write(const std::string& name, const std::string& bytes) {
-    const std::string full = root + name;
+Text TempFolder::write(const Text& name, const Text& bytes) {
+    const Text full = root + name;
     HANDLE h = createForWriting(full);
     files.push_back(full);
     writeAll(h, bytes.data(), bytes.size(), full);
@@ -67,27 +65,23 @@ std::string TempFolder::write(const std::string& name, const std::string& bytes)
     return full;
 }
 
-std::string TempFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    return write(name, std::string(bytes.begin(), bytes.end()));
-}
-
-std::string TempFolder::makeFolder(const std::string& name) {
-    const std::string full = root + name;
-    if (!::CreateDirectoryA(full.c_str(), nullptr)) throw std::runtime_error(lastErrorText("CreateDirectoryA", full));
+Text TempFolder::makeFolder(const Text& name) {
+    const Text full = root + name;
+    if (!::CreateDirectoryA(full.c_str(), nullptr)) fixtureFailed("CreateDirectoryA", full);
     folders.push_back(full);
     return full + "\\";
 }
 
-std::string TempFolder::writeSparse(const std::string& name, const std::string& text, std::uint64_t logicalSize) {
-    const std::string full = root + name;
+Text TempFolder::writeSparse(const Text& name, const Text& text, std::uint64_t logicalSize) {
+    const Text full = root + name;
     HANDLE h = createForWriting(full);
     files.push_back(full);
     writeAll(h, text.data(), text.size(), full);
     LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(logicalSize);
+    end.QuadPart = static_cast<long long>(logicalSize);
     if (!::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(h)) {
         ::CloseHandle(h);
-        throw std::runtime_error(lastErrorText("SetEndOfFile", full));
+        fixtureFailed("SetEndOfFile", full);
     }
     ::CloseHandle(h);
     return full;
@@ -125,7 +119,7 @@ std::uint32_t DiskHostFile::length() {
     return data.nFileSizeLow;
 }
 
-void LoadedDll::setPath(std::string dllPath) { configuredDllPath() = std::move(dllPath); }
+void LoadedDll::setPath(Text dllPath) { configuredDllPath() = static_cast<Text&&>(dllPath); }
 
 LoadedDll& LoadedDll::instance() {
     static LoadedDll dll;
@@ -138,39 +132,38 @@ LoadedDll::LoadedDll() {
         // Beside the test program.
         char self[MAX_PATH + 1];
         const DWORD n = ::GetModuleFileNameA(nullptr, self, sizeof self);
-        std::string exe(self, n);
-        path = exe.substr(0, exe.find_last_of("\\/") + 1) + "geospot-reader.dll";
+        const Text exe(self, n);
+        path = exe.substr(0, exe.findLastOf("\\/") + 1) + "geospot-reader.dll";
     }
     module = ::LoadLibraryA(path.c_str());
-    if (module == nullptr) throw std::runtime_error(lastErrorText("LoadLibraryA", path));
-    // GetProcAddress hands back a FARPROC; the exports' own types are known.
-    identify = reinterpret_cast<ModuleIdentifyFn>(reinterpret_cast<void*>(::GetProcAddress(module, kModuleIdentifySymbol)));
-    newAnalyzer = reinterpret_cast<NewRastrelFileAnalyzerFn>(
-        reinterpret_cast<void*>(::GetProcAddress(module, kNewRastrelFileAnalyzerSymbol)));
-    if (identify == nullptr || newAnalyzer == nullptr) throw std::runtime_error("an export is missing from " + path);
+    if (module == nullptr) fixtureFailed("LoadLibraryA", path);
+    // GetProcAddress hands back an untyped address; the exports' own types are known.
+    identify = reinterpret_cast<ModuleIdentifyFn>(::GetProcAddress(module, kModuleIdentifySymbol));
+    newAnalyzer = reinterpret_cast<NewRastrelFileAnalyzerFn>(::GetProcAddress(module, kNewRastrelFileAnalyzerSymbol));
+    if (identify == nullptr || newAnalyzer == nullptr) throw FixtureError{"an export is missing from " + path};
 }
 
 LoadedDll::~LoadedDll() {
     if (module != nullptr) ::FreeLibrary(module);
 }
 
-bool truncatesWhenUnheld(const std::string& path) {
+bool truncatesWhenUnheld(const Text& path) {
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(h);
     return true;
 }
 
-std::string forwardSlashes(std::string path) {
+Text forwardSlashes(Text path) {
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
     return path;
 }
 
-std::vector<std::uint8_t> sequenceBytes(std::size_t count, std::uint8_t first) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+Text sequenceBytes(std::size_t count, std::uint8_t first) {
+    Text bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(first + i);
     return bytes;
 }
 

@@ -1,0 +1,42 @@
+// The module's allocation functions: msvcrt.dll's heap, shared with a host
+// that uses msvcrt.dll, so that either side may free what the other made.
+// Failure raises the class library's memory exception.
+#include <cstdlib>
+#include <new>
+
+#include "platform/Raise.h"
+#include "platform/win32/CRuntime.h"
+
+namespace {
+
+void* allocate(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) AfxThrowMemoryException();
+    return p;
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    void* p = ::_aligned_malloc(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+    if (p == nullptr) AfxThrowMemoryException();
+    return p;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { ::_aligned_free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { ::_aligned_free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { ::_aligned_free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { ::_aligned_free(block); }
