@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "GeoSpotImage.h"
+#include "ImageNotes.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
 #include "PrintableText.h"
@@ -22,6 +23,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
         JobOutcome outcome;
         try {
             GeoSpotImage image(module, file);
+            outcome.err = warningLines(file, notesOn(file, image.info()));
             image.requireRows();
             if (!o.force) image.refuseUnboundedWork();
             const std::int32_t rows = image.info().height;
@@ -39,7 +41,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
             outcome.out = RowHash::hex(hash.digest()) + "  " + printable(file) + "\n";
         } catch (const ImageError& e) {
             outcome.ok = false;
-            outcome.err = fileError(file, e.what());
+            outcome.err += fileError(file, e.what());
         }
         return outcome;
     });

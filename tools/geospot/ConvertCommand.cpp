@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "GeoSpotImage.h"
 #include "ImageWriter.h"
+#include "ImageNotes.h"
 #include "Interrupt.h"
 #include "JobRunner.h"
 #include "ThreadShare.h"
@@ -43,6 +44,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
     JobOutcome outcome;
     try {
         GeoSpotImage image(module, file);
+        outcome.err = warningLines(file, notesOn(file, image.info()));
         image.requireRows();
         if (!o.force) image.refuseUnboundedWork();
         const ImageInfo& info = image.info();
@@ -71,10 +73,10 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         if (!o.quiet && !AtomicOutputFile::isStandardOutput(target)) outcome.out = printable(file) + " -> " + printable(target) + "\n";
     } catch (const ImageError& e) {
         outcome.ok = false;
-        outcome.err = fileError(file, e.what());
+        outcome.err += fileError(file, e.what());
     } catch (const WriteError& e) {
         outcome.ok = false;
-        outcome.err = fileError(file, e.what());
+        outcome.err += fileError(file, e.what());
     }
     return outcome;
 }

@@ -1,21 +1,53 @@
-// geospot info: recognition and the nine tags of each file.
+// geospot info: recognition and the tags of each file, one line per file or
+// the whole block with -v; the palette file read, its colours with
+// --palette, per-band statistics with --stats.
 #include <geospot/ImageTags.h>
 
 #include <string>
 
+#include "BandStats.h"
 #include "Commands.h"
 #include "GeoSpotImage.h"
+#include "ImageNotes.h"
+#include "Interrupt.h"
 #include "JobRunner.h"
 #include "Json.h"
 #include "PrintableText.h"
+#include "RowBuffer.h"
 
 namespace geospot_tool {
 
 namespace {
 
-std::string colourMapWords(const ImageInfo& i) {
+constexpr std::int32_t kProgressEvery = 256;  // rows between progress updates
+
+// The colour map as a JSON word, kept stable for scripts.
+std::string colourMapWord(const ImageInfo& i) {
     if (i.threeBands()) return "none (RGB image)";
     return i.greyRampMap() ? "grey ramp" : "palette of 256 colours";
+}
+
+// Where the colour map of a single-band image comes from, in words.
+std::string colourMapOrigin(const ImageInfo& i, const ImageNotes& notes) {
+    if (!i.greyRampMap()) return "from " + notes.paletteFile;
+    if (!notes.ignoredPalette.empty()) return notes.ignoredPalette + " ignored: " + notes.ignoredWhy;
+    if (!notes.paletteFile.empty()) return "from " + notes.paletteFile;
+    return "no palette file";
+}
+
+std::string colourWords(const ImageInfo& i, const ImageNotes& notes) {
+    if (i.threeBands()) return "RGB";
+    if (i.samplesPerPixel != 1) return photometricWord(i.photometric);
+    const std::string origin = colourMapOrigin(i, notes);
+    return i.greyRampMap() ? "grey ramp (" + origin + ")" : "palette colour " + origin;
+}
+
+const char* unitAbbreviation(std::int32_t unit) {
+    switch (unit) {
+    case image_tags::unitInch: return "pixels/inch";
+    case image_tags::unitCentimetre: return "pixels/cm";
+    default: return "pixels/unit";
+    }
 }
 
 std::string resolutionWords(float value, std::int32_t unit) {
@@ -28,7 +60,17 @@ std::string resolutionWords(float value, std::int32_t unit) {
     }
 }
 
-std::string textReport(const std::string& file, const ImageInfo& i) {
+std::string lineReport(const std::string& file, const ImageInfo& i, const ImageNotes& notes) {
+    const std::string bands = std::to_string(i.samplesPerPixel) + (i.samplesPerPixel == 1 ? " band" : " bands");
+    const std::string resolution = i.xResolution == i.yResolution
+                                       ? shortestReal(i.xResolution)
+                                       : shortestReal(i.xResolution) + " x " + shortestReal(i.yResolution);
+    return printable(file) + ": " + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " + bands +
+           " of " + std::to_string(i.bitsPerSample) + " bits, " + printable(colourWords(i, notes)) + ", " +
+           resolution + " " + unitAbbreviation(i.resolutionUnit) + "\n";
+}
+
+std::string blockReport(const std::string& file, const ImageInfo& i, const ImageNotes& notes) {
     auto line = [](const char* name, const std::string& value) {
         std::string l = "  ";
         l += name;
@@ -45,41 +87,107 @@ std::string textReport(const std::string& file, const ImageInfo& i) {
     out += line("y resolution", resolutionWords(i.yResolution, i.resolutionUnit));
     out += line("resolution unit",
                 std::string(resolutionUnitWord(i.resolutionUnit)) + " (" + std::to_string(i.resolutionUnit) + ")");
-    out += line("colour map", colourMapWords(i));
+    if (i.threeBands()) {
+        out += line("colour map", "none (RGB image)");
+    } else {
+        const std::string origin = printable(colourMapOrigin(i, notes));
+        out += line("colour map", i.greyRampMap() ? "grey ramp, index i is grey i (" + origin + ")"
+                                                  : "256 colours " + origin);
+        out += line("palette file", notes.paletteFile.empty() ? "none" : printable(notes.paletteFile));
+    }
     return out;
 }
 
-std::string jsonReport(const std::string& file, const ImageInfo& i) {
-    std::string o = "{\"file\":" + jsonString(file) + ",\"recognised\":true";
-    o += ",\"width\":" + std::to_string(i.width);
-    o += ",\"height\":" + std::to_string(i.height);
-    o += ",\"bitsPerSample\":" + std::to_string(i.bitsPerSample);
-    o += ",\"samplesPerPixel\":" + std::to_string(i.samplesPerPixel);
-    o += ",\"photometric\":" + std::to_string(i.photometric);
-    o += ",\"photometricName\":" + jsonString(photometricWord(i.photometric));
-    o += ",\"xResolution\":" + jsonReal(i.xResolution);
-    o += ",\"yResolution\":" + jsonReal(i.yResolution);
-    o += ",\"resolutionUnit\":" + std::to_string(i.resolutionUnit);
-    o += ",\"resolutionUnitName\":" + jsonString(resolutionUnitWord(i.resolutionUnit));
-    o += ",\"colourMap\":" + jsonString(colourMapWords(i));
-    return o + "}\n";
+std::string paletteText(const ImageInfo& i) {
+    if (i.threeBands()) return "  colour map: none (RGB image)\n";
+    std::string out = "  colour map (index: red green blue):\n";
+    for (std::size_t k = 0; k < i.colourMap.size(); ++k) {
+        const Colour& c = i.colourMap[k];
+        out += "    " + std::to_string(k) + ": " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+               std::to_string(c.b) + "\n";
+    }
+    return out;
+}
+
+std::string paletteJson(const ImageInfo& i) {
+    if (i.threeBands()) return "null";
+    std::string out = "[";
+    for (std::size_t k = 0; k < i.colourMap.size(); ++k) {
+        const Colour& c = i.colourMap[k];
+        out += (k == 0 ? "[" : ",[") + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "]";
+    }
+    return out + "]";
+}
+
+std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
+
+std::string jsonReport(const std::string& file, const ImageInfo& i, const ImageNotes& notes, const Options& o,
+                       const std::vector<BandStat>& stats) {
+    std::string j = "{\"file\":" + jsonString(file) + ",\"recognised\":true";
+    j += ",\"width\":" + std::to_string(i.width);
+    j += ",\"height\":" + std::to_string(i.height);
+    j += ",\"bitsPerSample\":" + std::to_string(i.bitsPerSample);
+    j += ",\"samplesPerPixel\":" + std::to_string(i.samplesPerPixel);
+    j += ",\"photometric\":" + std::to_string(i.photometric);
+    j += ",\"photometricName\":" + jsonString(photometricWord(i.photometric));
+    j += ",\"xResolution\":" + jsonReal(i.xResolution);
+    j += ",\"yResolution\":" + jsonReal(i.yResolution);
+    j += ",\"resolutionUnit\":" + std::to_string(i.resolutionUnit);
+    j += ",\"resolutionUnitName\":" + jsonString(resolutionUnitWord(i.resolutionUnit));
+    j += ",\"colourMap\":" + jsonString(colourMapWord(i));
+    j += ",\"paletteFile\":" + jsonOrNull(notes.paletteFile);
+    j += ",\"ignoredPaletteFile\":" + jsonOrNull(notes.ignoredPalette);
+    j += ",\"warnings\":[";
+    for (std::size_t k = 0; k < notes.warnings.size(); ++k) j += (k == 0 ? "" : ",") + jsonString(notes.warnings[k]);
+    j += "]";
+    if (o.palette) j += ",\"palette\":" + paletteJson(i);
+    if (o.stats) j += ",\"stats\":" + statsJson(stats);
+    return j + "}\n";
+}
+
+std::vector<BandStat> statsOf(GeoSpotImage& image, bool force, ProgressSlot& progress) {
+    image.requireRows();
+    if (!force) image.refuseUnboundedWork();
+    BandStats stats(image.info());
+    RowBuffer row(image.rowBytes());
+    const std::int32_t rows = image.info().height;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        if (interruptSignal() != 0) throw ImageError("interrupted");
+        image.readRow(y, row.data());
+        stats.addRow(row.data());
+        if (y % kProgressEvery == 0) progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));
+    }
+    return stats.result();
 }
 
 } // namespace
 
-int runInfoCommand(const Options& options, const ModuleLibrary& module, Console& console) {
-    const bool ok = runJobs(options.files, options.jobs, console, [&](std::size_t index, ProgressSlot&) {
-        const std::string& file = options.files[index];
+int runInfoCommand(const Options& o, const ModuleLibrary& module, Console& console) {
+    const bool ok = runJobs(o.files, o.jobs, console, [&](std::size_t index, ProgressSlot& progress) {
+        const std::string& file = o.files[index];
         JobOutcome outcome;
+        bool recognised = false;  // a failure after recognition, of the statistics, says so
         try {
             GeoSpotImage image(module, file);
-            outcome.out = options.json ? jsonReport(file, image.info()) : textReport(file, image.info());
+            recognised = true;
+            const ImageInfo& info = image.info();
+            const ImageNotes notes = notesOn(file, info);
+            outcome.err = warningLines(file, notes);
+            std::vector<BandStat> stats;
+            if (o.stats) stats = statsOf(image, o.force, progress);
+            if (o.json) {
+                outcome.out = jsonReport(file, info, notes, o, stats);
+            } else {
+                outcome.out = o.verbose ? blockReport(file, info, notes) : lineReport(file, info, notes);
+                if (o.palette) outcome.out += paletteText(info);
+                if (o.stats) outcome.out += statsText(info, stats);
+            }
         } catch (const ImageError& e) {
             outcome.ok = false;
-            outcome.err = fileError(file, e.what());
-            if (options.json) {
-                outcome.out = "{\"file\":" + jsonString(file) + ",\"recognised\":false,\"error\":" +
-                              jsonString(e.what()) + "}\n";
+            outcome.err += fileError(file, e.what());
+            if (o.json) {
+                outcome.out = "{\"file\":" + jsonString(file) + ",\"recognised\":" + (recognised ? "true" : "false") +
+                              ",\"error\":" + jsonString(e.what()) + "}\n";
             }
         }
         return outcome;

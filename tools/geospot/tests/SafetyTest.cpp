@@ -159,11 +159,10 @@ TEST(Safety, AClosedPipeEndsTheCommandLikeAnInterrupt) {
     fs::resize_file(dir.write("huge.bil", ""), std::uintmax_t{1} << 31);
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);  // only the writing end goes to the program
+    ::close(ends[0]);  // the reader is gone before the program starts
     const pid_t pid = startTool({"convert", "-j", "2", dir.file("small.bil"), dir.file("huge.bil"), "--out-dir",
                                  dir.file("out")},
                                 "/dev/fd/" + std::to_string(ends[1]), O_WRONLY, dir.file("err"), O_WRONLY | O_CREAT);
-    ::close(ends[0]);
     ::close(ends[1]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

@@ -1,0 +1,121 @@
+#include "ImageNotes.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include "CompanionFiles.h"
+#include "PrintableText.h"
+
+namespace geospot_tool {
+
+namespace {
+
+constexpr std::uintmax_t kLargestText = 1048576;  // the module reads no longer header or palette text
+constexpr int kPaletteEntries = 256;
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return text;
+}
+
+// At most kLargestText + 1 bytes of a file, up to its first NUL; false when it cannot be read.
+bool readText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(kLargestText + 1, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+// Lines after the leading "!" comment lines: the entries a palette file offers.
+int paletteDataLines(const std::string& text) {
+    const std::string body = text.substr(0, text.find('\0'));
+    int lines = 0;
+    bool inComments = true;
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find('\n', at);
+        if (end == std::string::npos) end = body.size();
+        if (!(inComments && body[at] == '!')) {
+            inComments = false;
+            ++lines;
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string ignoredWhy(const std::string& path) {
+    std::string text;
+    if (!readText(path, text)) return "it cannot be read";
+    if (text.empty()) return "it is empty";
+    if (text.size() > kLargestText) return "it is larger than 1 MiB";
+    if (paletteDataLines(text) < kPaletteEntries) return "it has fewer than 256 data lines";
+    return {};  // a full palette that happens to be the grey ramp
+}
+
+} // namespace
+
+bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value) {
+    const std::string text = headerText.substr(0, headerText.find('\0'));
+    const std::string key = upper(keyword);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end - at > key.size() && upper(text.substr(at, key.size())) == key) {
+            std::string v = text.substr(at + key.size() + 1, end - at - key.size() - 1);
+            const auto first = v.find_first_not_of(" \t\r");
+            const auto last = v.find_last_not_of(" \t\r");
+            value = first == std::string::npos ? std::string() : v.substr(first, last - first + 1);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
+    ImageNotes notes;
+    const CompanionFiles companions = companionsOf(pixelPath);
+    if (!info.threeBands()) {
+        const std::string palette = paletteFileRead(companions);
+        if (!palette.empty() && info.greyRampMap()) {
+            const std::string why = ignoredWhy(palette);
+            if (!why.empty()) {
+                notes.ignoredPalette = palette;
+                notes.ignoredWhy = why;
+                notes.warnings.push_back("its palette file " + palette + " is ignored (" + why +
+                                         "); the grey ramp is used instead");
+            } else {
+                notes.paletteFile = palette;
+            }
+        } else {
+            notes.paletteFile = palette;
+        }
+    }
+    std::string header, value;
+    if (readText(companions.header, header)) {
+        if (headerValue(header, "LAYOUT", value) && upper(value) != "BIL") {
+            notes.warnings.push_back("its header says LAYOUT " + value +
+                                     ", but the module reads every image as band-interleaved by line (BIL): the "
+                                     "pixels will be wrong");
+        }
+        if (info.bitsPerSample > 8 && headerValue(header, "BYTEORDER", value) &&
+            (upper(value) == "M" || upper(value) == "MSBFIRST")) {
+            notes.warnings.push_back("its header says BYTEORDER " + value + " for " +
+                                     std::to_string(info.bitsPerSample) +
+                                     "-bit samples, but the module reads them least significant byte first: the "
+                                     "pixels will be wrong");
+        }
+    }
+    return notes;
+}
+
+std::string warningLines(const std::string& file, const ImageNotes& notes) {
+    std::string out;
+    for (const std::string& w : notes.warnings) out += "geospot: " + printable(file) + ": warning: " + printable(w) + "\n";
+    return out;
+}
+
+} // namespace geospot_tool
