@@ -65,6 +65,11 @@ PYBIND11_MODULE(_geospot, m) {
              py::arg("rows") = py::none(),
              "The image, or the rows of a slice, as a numpy array: (rows, width, 3) uint8 for three bands, "
              "(rows, width) for one band (uint8 up to 8 bits, uint16, uint32).")
+        .def("close", &PythonImage::close, py::call_guard<py::gil_scoped_release>(),
+             "Closes the pixel file and lets the module go; the attributes stay, reads raise ReadError.")
+        .def_property_readonly("closed", &PythonImage::closed)
+        .def("__enter__", [](PythonImage& i) -> PythonImage& { return i; }, py::return_value_policy::reference)
+        .def("__exit__", [](PythonImage& i, const py::args&) { i.close(); }, py::call_guard<py::gil_scoped_release>())
         .def("__repr__", [](const PythonImage& i) {
             const auto& info = i.info();
             return "<geospot.Image " + i.path() + ": " + std::to_string(info.width) + " x " +

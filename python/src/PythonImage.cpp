@@ -45,7 +45,14 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath) : file
     } catch (const ImageError& e) {
         fail(e.what());
     }
-    layout = layoutOf(info());
+    openedInfo = image->info();
+    layout = layoutOf(openedInfo);
+}
+
+void PythonImage::close() {
+    const std::lock_guard<std::mutex> one(reading);
+    image.reset();  // before the module its code lives in
+    module.reset();
 }
 
 void PythonImage::fail(const std::string& why) const { throw ReadError(filePath + ": " + why); }
@@ -122,6 +129,7 @@ void PythonImage::moveTo(std::int32_t row) {
 }
 
 void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes) {
+    if (!image) fail("is closed");
     try {
         image->requireRows();
         const std::size_t rowBytes = image->rowBytes();

@@ -43,7 +43,8 @@ public:
     PythonImage(std::string path, const std::string& modulePath);
 
     const std::string& path() const { return filePath; }
-    const geospot_tool::ImageInfo& info() const { return image->info(); }
+    // What the module told at open; still known after close.
+    const geospot_tool::ImageInfo& info() const { return openedInfo; }
     pybind11::tuple shape() const;
     pybind11::dtype dtype() const;
     pybind11::object palette() const;  // None for three bands
@@ -52,6 +53,10 @@ public:
     // Rows [start, stop) of the image; throws ReadError. The GIL is released
     // while the module delivers them.
     pybind11::array read(std::int32_t start, std::int32_t stop);
+    // Lets the reader, the pixel file and the module go; later reads raise
+    // ReadError. Runs without the GIL.
+    void close();
+    bool closed() const { return !image; }
 
 private:
     [[noreturn]] void fail(const std::string& why) const;
@@ -62,7 +67,8 @@ private:
 
     std::string filePath;
     std::unique_ptr<geospot_tool::ModuleLibrary> module;  // outlives the image read through it
-    std::unique_ptr<geospot_tool::GeoSpotImage> image;
+    std::unique_ptr<geospot_tool::GeoSpotImage> image;  // null once closed
+    geospot_tool::ImageInfo openedInfo;
     RowLayout layout = RowLayout::none;
     std::mutex reading;               // one read at a time: a reader serves one thread
     std::int32_t nextRow = 0;         // the row the module delivers next; 0 starts over

@@ -224,3 +224,18 @@ def test_the_module_is_the_one_named_or_in_the_environment(examples_dir, tmp_pat
     assert geospot.module_path() == str(bogus)
     with pytest.raises(geospot.ReadError, match=str(bogus)):
         geospot.open(examples_dir / "scene.bil")
+
+
+def test_a_closed_image_keeps_its_attributes_and_reads_no_more(examples_dir):
+    def descriptors():
+        return len(os.listdir("/proc/self/fd"))
+
+    before = descriptors()
+    with geospot.open(examples_dir / "terrain.bil") as image:
+        assert not image.closed and descriptors() > before
+        first = image.read(rows=slice(0, 1))
+    assert image.closed and descriptors() == before
+    assert (image.width, image.height, image.palette.shape) == (128, 96, (256, 4))
+    with pytest.raises(geospot.ReadError, match="terrain.bil: is closed"):
+        image.read()
+    np.testing.assert_array_equal(first, geospot.open(examples_dir / "terrain.bil").read()[:1])
