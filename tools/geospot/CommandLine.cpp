@@ -240,20 +240,25 @@ const char* helpText(const std::string& command) {
                "identifies with, its format name, vendor, description, file extensions and copyright.\n";
     }
     if (command == "info") {
-        return "usage: geospot info [--json] [-j N] [--module PATH] FILE...\n"
+        return "usage: geospot info [-v] [--json] [--palette] [--stats] [--force] [-j N] [--module PATH] FILE...\n"
                "\n"
-               "For each pixel file: whether the module recognises it as a GeoSPOT image, and its\n"
-               "width, height, bits per sample, samples per pixel, photometric interpretation,\n"
-               "resolutions with their unit, and colour map.\n"
+               "For each pixel file, one line: its size, bands and bits, colours (RGB, the palette file\n"
+               "the module read, or the grey ramp) and resolution. Warnings go to standard error.\n"
                "\n"
-               "  --json      one JSON object per file, one per line\n"
-               "  -j N        read N files at a time (default: one per core)\n"
+               "  -v, --verbose   the whole block: width, height, bits per sample, samples per pixel,\n"
+               "                  photometric, resolutions with their unit, colour map, palette file\n"
+               "  --json          one JSON object per file, one per line\n"
+               "  --palette       also list the 256 entries of the colour map\n"
+               "  --stats         also read every row: per-band minimum, maximum and mean\n"
+               "  --force         --stats even for an image that would deliver far more bytes than\n"
+               "                  its pixel file holds\n"
+               "  -j N            read N files at a time (default: one per core)\n"
                "\n"
                "Name the pixel file (for example scene.bil), not its .hdr header.\n";
     }
     if (command == "convert") {
         return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm|raw]\n"
-               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--sync] [-j N]\n"
+               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--force] [--sync] [-j N]\n"
                "\n"
                "Reads every row through the module and writes PNG, TIFF, PPM/PGM or raw. Palette images\n"
                "keep their colour map (PNG palette, TIFF ColorMap; PPM gets the colours); three-band\n"
@@ -270,20 +275,26 @@ const char* helpText(const std::string& command) {
                "                  images get the horizontal predictor\n"
                "  --level N       coder level: png 0-9, tiff deflate 1-9, tiff zstd 1-22\n"
                "  -q, --quiet     no 'FILE -> OUT' line per file\n"
+               "  --force         convert even an image that would deliver far more bytes than its\n"
+               "                  pixel file holds\n"
                "  -j N            convert N files at a time (default: one per core)\n"
                "  --sync          wait until each output is on disk before it is put in place\n"
                "\n"
                "Each output is written to a temporary file beside it and renamed into place when\n"
                "complete: a failed or interrupted conversion leaves no partial file and an existing\n"
-               "output as it was.\n";
+               "output as it was. An output that is one of the inputs, or an input's .hdr, .clr or\n"
+               ".pal, is refused.\n";
     }
     if (command == "checksum") {
-        return "usage: geospot checksum [-j N] [--module PATH] FILE...\n"
+        return "usage: geospot checksum [--force] [-j N] [--module PATH] FILE...\n"
                "\n"
-               "Prints, for each file, a 64-bit hash of the pixel bytes the module delivers, row\n"
-               "after row, as HASH  FILE. Equal hashes mean equal pixels, however the files lay\n"
-               "them out (band order, prefixes, padding).\n"
+               "Prints, for each file, HASH  FILE: the XXH3-64 hash (16 hex digits) of the pixel bytes\n"
+               "the module delivers, row after row. Equal hashes mean equal pixels, however the files\n"
+               "lay them out (band order, prefixes, padding). The same value as\n"
+               "  geospot convert FILE --format raw -o - | xxhsum -H3\n"
                "\n"
+               "  --force     hash even an image that would deliver far more bytes than its pixel\n"
+               "              file holds\n"
                "  -j N        read N files at a time (default: one per core)\n";
     }
     return "usage: geospot [--module PATH] COMMAND [OPTIONS] FILE...\n"
@@ -292,8 +303,8 @@ const char* helpText(const std::string& command) {
            "\n"
            "commands:\n"
            "  module      what the module says of itself\n"
-           "  info        recognition and attributes of each file (--json for JSON)\n"
-           "  convert     write PNG, TIFF or PPM/PGM files\n"
+           "  info        one line per file: size, bands, colours, resolution (-v for all tags)\n"
+           "  convert     write PNG, TIFF, PPM/PGM or raw files\n"
            "  checksum    a hash of the delivered pixels of each file\n"
            "\n"
            "options for every command:\n"
@@ -301,8 +312,10 @@ const char* helpText(const std::string& command) {
            "                  program, else ../lib/geospot/geospot-reader.so)\n"
            "  -j N            files processed at a time (default: one per core)\n"
            "  -h, --help      help; 'geospot COMMAND --help' for a command\n"
+           "  --version       the version of geospot\n"
            "\n"
-           "exit status: 0 all went well, 1 a file failed, 2 the command line was wrong.\n";
+           "exit status: 0 all went well, 1 a file failed (or standard output could not be\n"
+           "written), 2 the command line was wrong. 'man geospot' tells more.\n";
 }
 
 } // namespace geospot_tool

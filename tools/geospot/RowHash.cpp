@@ -1,6 +1,11 @@
 #include "RowHash.h"
 
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The library's own choice of the widest vector unit the processor has
+// (AVX2, AVX-512) in place of its baseline SSE2 loop; the same values.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cstdio>
 #include <new>

@@ -2,6 +2,8 @@
 // pointer to the help for every command line that cannot be carried out.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,39 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Try 'geospot"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// The manual page as text: roff's escaped minus signs read as plain ones.
+std::string manPageText() {
+    std::string page = readFile(GEOSPOT_MAN_PAGE);
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    return page;
+}
+
+TEST(CommandLine, TheManualPageCoversEveryCommandAndOptionOfTheHelp) {
+    const std::string page = manPageText();
+    ASSERT_FALSE(page.empty()) << GEOSPOT_MAN_PAGE;
+    std::set<std::string> options;
+    for (const char* command : {"", "module", "info", "convert", "checksum"}) {
+        std::vector<std::string> args = {"--help"};
+        if (*command != '\0') args.insert(args.begin(), command);
+        const ToolResult help = runTool(args);
+        ASSERT_EQ(help.status, 0);
+        const std::regex option(R"((^|[\s\[(|,])(--?[a-z][a-z-]*))");
+        for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it) {
+            options.insert((*it)[2]);
+        }
+        if (*command != '\0') {
+            EXPECT_NE(page.find(".B " + std::string(command) + "\n"), std::string::npos) << command;
+        }
+    }
+    EXPECT_GE(options.size(), 18u);
+    for (const std::string& o : options) {
+        EXPECT_TRUE(std::regex_search(page, std::regex("(^|[^a-z-])" + o + "([^a-z-]|$)"))) << o << " is not in the manual page";
+    }
+    for (const char* section : {".SH EXIT STATUS", ".SH WARNINGS", ".SH BOUNDED WORK"}) {
+        EXPECT_NE(page.find(section), std::string::npos) << section;
     }
 }
 
