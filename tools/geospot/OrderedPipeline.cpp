@@ -7,7 +7,7 @@ namespace geospot_tool {
 namespace {
 
 // Two chunks per worker: one being encoded, one waiting, so that no worker
-// idles while the caller emits the oldest.
+// idles while the oldest is being written.
 constexpr std::size_t kChunksPerWorker = 2;
 
 } // namespace
@@ -40,15 +40,22 @@ void OrderedPipeline::stop() noexcept {
     pool.clear();
 }
 
+void OrderedPipeline::rethrowFailure() {
+    if (failure) std::rethrow_exception(failure);
+}
+
 Chunk& OrderedPipeline::fresh() {
     if (filling == nullptr) {
-        while (alive.size() >= limit) emitOldest();
+        std::unique_lock<std::mutex> guard(lock);
+        chunkEmitted.wait(guard, [&] { return failure != nullptr || alive.size() < limit; });
+        rethrowFailure();
         if (spare.empty()) {
             filling = std::make_unique<Slot>();
         } else {
             filling = std::move(spare.back());
             spare.pop_back();
         }
+        guard.unlock();
         filling->done = false;
         filling->error = nullptr;
         filling->chunk.input.clear();
@@ -72,6 +79,7 @@ void OrderedPipeline::submit() {
     }
     {
         std::lock_guard<std::mutex> guard(lock);
+        rethrowFailure();
         pending.push_back(filling.get());
         alive.push_back(std::move(filling));
     }
@@ -79,44 +87,58 @@ void OrderedPipeline::submit() {
 }
 
 void OrderedPipeline::finish() {
-    while (!alive.empty()) emitOldest();
+    std::unique_lock<std::mutex> guard(lock);
+    chunkEmitted.wait(guard, [&] { return failure != nullptr || (alive.empty() && !emitting); });
+    rethrowFailure();
 }
 
-void OrderedPipeline::emitOldest() {
-    Slot* oldest = alive.front().get();
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        chunkDone.wait(guard, [&] { return oldest->done; });
+void OrderedPipeline::emitReady(std::unique_lock<std::mutex>& guard) {
+    if (emitting) return;
+    emitting = true;
+    while (failure == nullptr && !alive.empty() && alive.front()->done) {
+        std::unique_ptr<Slot> slot = std::move(alive.front());
+        alive.pop_front();
+        if (slot->error) {
+            failure = slot->error;
+        } else {
+            guard.unlock();
+            std::exception_ptr error;
+            try {
+                emit(slot->chunk);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            guard.lock();
+            if (error && failure == nullptr) failure = error;
+        }
+        spare.push_back(std::move(slot));
+        chunkEmitted.notify_all();
     }
-    std::unique_ptr<Slot> slot = std::move(alive.front());
-    alive.pop_front();
-    spare.push_back(std::move(slot));
-    if (oldest->error) std::rethrow_exception(oldest->error);
-    emit(oldest->chunk);
+    emitting = false;
+    chunkEmitted.notify_all();
 }
 
 void OrderedPipeline::work(unsigned worker) {
+    std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-        Slot* slot = nullptr;
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            workReady.wait(guard, [&] { return stopping || !pending.empty(); });
-            if (stopping) return;
-            slot = pending.front();
-            pending.pop_front();
-        }
+        workReady.wait(guard, [&] { return stopping || !pending.empty(); });
+        if (stopping) return;
+        Slot* slot = pending.front();
+        pending.pop_front();
+        const bool failed = failure != nullptr;  // no use encoding what will not be written
+        guard.unlock();
         std::exception_ptr error;
-        try {
-            encode(slot->chunk, worker);
-        } catch (...) {
-            error = std::current_exception();
+        if (!failed) {
+            try {
+                encode(slot->chunk, worker);
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            slot->error = error;
-            slot->done = true;
-        }
-        chunkDone.notify_all();
+        guard.lock();
+        slot->error = error;
+        slot->done = true;
+        emitReady(guard);
     }
 }
 

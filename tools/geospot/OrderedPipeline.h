@@ -1,7 +1,9 @@
 // Chunks of one output (TIFF strips, PNG blocks) encoded on several threads
-// and handed back to the caller in the order they were made, with a bounded
-// number of chunks alive at once. What a chunk becomes depends only on its own
-// input, so the output is the same for any number of threads.
+// and emitted in the order they were made, with a bounded number of chunks
+// alive at once. What a chunk becomes depends only on its own input, so the
+// output is the same for any number of threads. Emitting (writing the output)
+// happens on the workers, one chunk at a time, so that the caller's reading
+// of rows and the writing of the output overlap.
 #pragma once
 
 #include <condition_variable>
@@ -28,8 +30,10 @@ struct Chunk {
 class OrderedPipeline {
 public:
     // encode runs on one of `threads` workers (numbered from 0), or on the
-    // caller when threads <= 1; emit runs on the caller, once per chunk, in
-    // index order. An exception from either reaches the caller.
+    // caller when threads <= 1; emit runs once per chunk, in index order, never
+    // two at once, on a worker (or the caller when threads <= 1). An exception
+    // from either reaches the caller, in fresh, submit or finish, and ends the
+    // emitting.
     using Encode = std::function<void(Chunk& chunk, unsigned worker)>;
     using Emit = std::function<void(Chunk& chunk)>;
     OrderedPipeline(unsigned threads, Encode encode, Emit emit);
@@ -40,8 +44,8 @@ public:
 
     unsigned workers() const { return threadCount; }
     // The next chunk to fill, with empty input and output (their capacity
-    // kept). When as many chunks as allowed are alive, the oldest is waited
-    // for and emitted first.
+    // kept). When as many chunks as allowed are alive, waits until the oldest
+    // is emitted.
     Chunk& fresh();
     // Hands the chunk from fresh() over to be encoded.
     void submit();
@@ -55,7 +59,10 @@ private:
         std::exception_ptr error;
     };
     void work(unsigned worker);
-    void emitOldest();
+    // With the lock held: emits the chunks that are done and next in order,
+    // unless another thread is emitting. Unlocks while emitting.
+    void emitReady(std::unique_lock<std::mutex>& guard);
+    void rethrowFailure();
     void stop() noexcept;
 
     unsigned threadCount;
@@ -69,8 +76,10 @@ private:
     std::deque<Slot*> pending;                // submitted, not yet taken by a worker
     std::mutex lock;
     std::condition_variable workReady;
-    std::condition_variable chunkDone;
+    std::condition_variable chunkEmitted;
     bool stopping = false;
+    bool emitting = false;
+    std::exception_ptr failure;  // the first exception of an encoder or of emitting
     std::vector<std::thread> pool;
 };
 

@@ -57,23 +57,33 @@ TEST_P(PipelineThreads, EmitsEveryChunkOnceInOrder) {
     for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], i);
 }
 
-// A failing chunk stops the output at that chunk; the rest is joined, not lost in a hang.
-TEST_P(PipelineThreads, AnEncoderFailureReachesTheCaller) {
-    std::size_t emitted = 0;
-    OrderedPipeline pipeline(
-        GetParam(), [](Chunk& c, unsigned) { if (c.index == 5) throw std::runtime_error("chunk 5"); },
-        [&](Chunk&) { ++emitted; });
-    try {
-        for (int i = 0; i < 50; ++i) {
-            pipeline.fresh();
-            pipeline.submit();
+// A failure in encoding or in writing chunk 5 stops the output there and
+// reaches the caller; the workers are joined, not left hanging.
+TEST_P(PipelineThreads, AFailureReachesTheCaller) {
+    for (const bool inEmit : {false, true}) {
+        SCOPED_TRACE(inEmit ? "emit" : "encode");
+        std::vector<std::size_t> emitted;
+        OrderedPipeline pipeline(
+            GetParam(),
+            [&](Chunk& c, unsigned) {
+                if (!inEmit && c.index == 5) throw std::runtime_error("chunk 5");
+            },
+            [&](Chunk& c) {
+                if (inEmit && c.index == 5) throw std::runtime_error("chunk 5");
+                emitted.push_back(c.index);
+            });
+        try {
+            for (int i = 0; i < 50; ++i) {
+                pipeline.fresh();
+                pipeline.submit();
+            }
+            pipeline.finish();
+            FAIL() << "no failure reached the caller";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "chunk 5");
         }
-        pipeline.finish();
-        FAIL() << "no failure reached the caller";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "chunk 5");
+        EXPECT_EQ(emitted, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
     }
-    EXPECT_EQ(emitted, 5u);
 }
 
 // Never more chunks alive than two per worker: the memory of an image stays a few chunks per thread.
