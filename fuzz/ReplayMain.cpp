@@ -1,5 +1,7 @@
 // Feeds every file of the given folders (or the given files) to a fuzzer's
-// entry point once, so that the normal build replays what fuzzing found.
+// entry point once, so that the normal build replays what fuzzing found. A
+// folder with a README.md (the regressions) must name every input in it, as
+// `name`, with the fault it caught: an input nobody can explain fails.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,12 +17,26 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     std::vector<fs::path> inputs;
+    int unexplained = 0;
     for (int i = 1; i < argc; ++i) {
         const fs::path given(argv[i]);
         if (fs::is_directory(given)) {
+            const fs::path notesPath = given / "README.md";
+            const bool hasNotes = fs::is_regular_file(notesPath);
+            std::string notes;
+            if (hasNotes) {
+                std::ifstream in(notesPath, std::ios::binary);
+                notes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
             for (const auto& entry : fs::directory_iterator(given)) {
                 const std::string name = entry.path().filename().string();
-                if (entry.is_regular_file() && name[0] != '.' && name != "README.md") inputs.push_back(entry.path());
+                if (!entry.is_regular_file() || name[0] == '.' || name == "README.md") continue;
+                inputs.push_back(entry.path());
+                if (hasNotes && notes.find("`" + name + "`") == std::string::npos) {
+                    std::fprintf(stderr, "%s: no note in %s of the fault it caught\n", entry.path().string().c_str(),
+                                 notesPath.string().c_str());
+                    ++unexplained;
+                }
             }
         } else if (fs::is_regular_file(given)) {
             inputs.push_back(given);
@@ -36,5 +52,5 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());
-    return 0;
+    return unexplained == 0 ? 0 : 1;
 }

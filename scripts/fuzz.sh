@@ -2,7 +2,8 @@
 # Builds the libFuzzer fuzzers (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for the given number of seconds (default 60). Fails when a fuzzer
 # finds a crash, a leak, a sanitizer report or a timeout; the input that failed is
-# left in build-fuzz/artifacts/<fuzzer>/ and belongs in fuzz/regressions/<fuzzer>/.
+# left in build-fuzz/artifacts/<fuzzer>/ and belongs in fuzz/regressions/<fuzzer>/,
+# with a line in that folder's README.md on the fault it caught.
 # Usage: scripts/fuzz.sh [seconds] [fuzzer...]   (fuzzers: keyword_scanner recognition pipeline)
 set -euo pipefail
 cd "$(dirname "$0")/.."
