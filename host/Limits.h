@@ -3,7 +3,12 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+
+#if !defined(_WIN32)
+#include <limits.h>
+#endif
 
 namespace host_limits {
 
@@ -18,5 +23,15 @@ inline constexpr std::uint32_t kLargestHeaderText = 1048576;
 // be asked for. An image whose rows would be longer opens as not readable. A
 // host need hold no longer row than this.
 inline constexpr std::uint64_t kLargestRowBytes = INT_MAX;
+
+// The longest path of a pixel file, header or palette the module works with,
+// in characters: the room the platform gives a path (MAX_PATH's 260 on
+// Windows, PATH_MAX less its NUL elsewhere). A pixel file whose header or
+// palette path would be longer is not recognised, or has no palette.
+#if defined(_WIN32)
+inline constexpr std::size_t kLongestPath = 260;
+#else
+inline constexpr std::size_t kLongestPath = PATH_MAX - 1;
+#endif
 
 } // namespace host_limits

@@ -58,9 +58,11 @@ private:
     // Row geometry settled by the last successful open.
     enum class Layout { none, singleBand, threeBands };
     Layout layout = Layout::none;
-    int rowStoreBytes = 0;  // single band: bytes stored in the host's row
-    int bandReadBytes = 0;  // three bands: bytes read of each band row, after its record skip
-    int rowPassBytes = 0;   // bytes of the stored row passed over after the last read
+    // What readRow reads of each stored row, after each record skip, and what
+    // it then passes over to reach the next row.
+    int rowReadBytes = 0;   // single band: read into the host's row
+    int bandReadBytes = 0;  // three bands: read of each band row into its band buffer
+    int rowTailBytes = 0;   // passed over after the last read
 };
 
 } // namespace geospot

@@ -105,7 +105,7 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
         return false;
     }
     bandReadBytes = static_cast<int>(bandRead);
-    rowPassBytes = static_cast<int>(rowPass);
+    rowTailBytes = static_cast<int>(rowPass);
     const auto size = static_cast<std::size_t>(bytes);
     for (auto*& buffer : bandBuffer) {
         buffer = static_cast<std::uint8_t*>(::operator new[](size == 0 ? 1 : size, kBandBufferAlignment));
@@ -149,8 +149,8 @@ bool GeoSpotReader::prepareSingleBand() {
         (static_cast<std::uint64_t>(r.ncols) * static_cast<std::uint64_t>(r.nbits) + 7) / 8;
     if (!representable(hostRow)) return false;
     const auto data = static_cast<std::uint64_t>(rowData);
-    rowStoreBytes = static_cast<int>(data < hostRow ? data : hostRow);
-    rowPassBytes = static_cast<int>(data - static_cast<std::uint64_t>(rowStoreBytes));
+    rowReadBytes = static_cast<int>(data < hostRow ? data : hostRow);
+    rowTailBytes = static_cast<int>(data - static_cast<std::uint64_t>(rowReadBytes));
     return true;
 }
 

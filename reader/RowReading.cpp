@@ -21,8 +21,8 @@ int GeoSpotReader::readRow(int row, void* buffer) {
 
     if (layout == Layout::singleBand) {
         if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
-        if (file->read(buffer, rowStoreBytes) != rowStoreBytes) return failed;
-        if (rowPassBytes != 0) file->seek(rowPassBytes, fromCurrent);
+        if (file->read(buffer, rowReadBytes) != rowReadBytes) return failed;
+        if (rowTailBytes != 0) file->seek(rowTailBytes, fromCurrent);
         return succeeded;
     }
 
@@ -30,7 +30,7 @@ int GeoSpotReader::readRow(int row, void* buffer) {
         if (record.recordSkipBytes != 0) file->seek(record.recordSkipBytes, fromCurrent);
         if (file->read(target, bandReadBytes) != bandReadBytes) return failed;
     }
-    if (rowPassBytes != 0) file->seek(rowPassBytes, fromCurrent);
+    if (rowTailBytes != 0) file->seek(rowTailBytes, fromCurrent);
     interleaveBands(bandBuffer[0], bandBuffer[1], bandBuffer[2], static_cast<std::uint8_t*>(buffer),
                     static_cast<std::size_t>(static_cast<std::uint32_t>(record.ncols)));
     return succeeded;

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <geospot/HostCodes.h>
+#include <geospot/ImageTags.h>
+#include <geospot/Limits.h>
+
 #include "LoadedModule.h"
 #include "ProcessResources.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
-#include "host/HostCodes.h"
-#include "host/ImageTags.h"
-#include "platform/PathParts.h"
 
 using host_codes::failed;
 using host_codes::notRecognised;
@@ -160,18 +161,18 @@ TEST_P(BadInputTable, GivesACleanZeroOrADefinedImage) {
     case Shape::fifo: ASSERT_EQ(::mkfifo(dir.file("scene.hdr").c_str(), 0600), 0); break;
     case Shape::pathAtLimit: {
         // The header path takes the platform's whole path room.
-        const std::string folder = deepFolder(dir.path(), platform::kPathRoom - 6);  // less "/a.hdr"
+        const std::string folder = deepFolder(dir.path(), host_limits::kLongestPath - 6);  // less "/a.hdr"
         pixelPath = folder + "/a.bil";
         const std::string headerPath = folder + "/a.hdr";
-        ASSERT_EQ(headerPath.size(), platform::kPathRoom);
+        ASSERT_EQ(headerPath.size(), host_limits::kLongestPath);
         std::ofstream(headerPath) << c.header;
         break;
     }
     case Shape::pathPastLimit: {
         // One character more than the room: the header path is not tried.
-        const std::string folder = deepFolder(dir.path(), platform::kPathRoom - 5);
+        const std::string folder = deepFolder(dir.path(), host_limits::kLongestPath - 5);
         pixelPath = folder + "/a.bil";
-        ASSERT_EQ(pixelPath.size(), platform::kPathRoom + 1);
+        ASSERT_EQ(pixelPath.size(), host_limits::kLongestPath + 1);
         break;
     }
     case Shape::nameTooLong:

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <geospot/HostCodes.h>
+#include <geospot/ImageTags.h>
+
 #include "LoadedModule.h"
 #include "ProcessResources.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
-#include "host/HostCodes.h"
-#include "host/ImageTags.h"
 
 using host_codes::failed;
 using host_codes::succeeded;

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <geospot/Exceptions.h>
+#include <geospot/HostCodes.h>
+
 #include "LoadedModule.h"
 #include "ProcessResources.h"
 #include "RecordingHostFile.h"
 #include "TempDir.h"
-#include "host/Exceptions.h"
-#include "host/HostCodes.h"
 
 using robustness::ProcessResources;
 using testing_support::LoadedModule;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/HostCodes.h"
-#include "host/ImageTags.h"
-#include "host/ModuleExports.h"
+#include <geospot/HostCodes.h>
+#include <geospot/ImageTags.h>
+#include <geospot/ModuleExports.h>
 
 namespace robustness {
 

@@ -4,20 +4,18 @@
 
 #include <cstddef>
 
-#if !defined(_WIN32)
-#include <limits.h>
-#endif
+#include "host/Limits.h"
 
 namespace platform {
 
 #if defined(_WIN32)
-inline constexpr std::size_t kPathRoom = 260;       // characters of a joined path
+inline constexpr std::size_t kPathRoom = host_limits::kLongestPath;  // characters of a joined path
 inline constexpr std::size_t kDriveRoom = 2;        // "C:"
 inline constexpr std::size_t kDirectoryRoom = 255;
 inline constexpr std::size_t kBaseNameRoom = 255;
 inline constexpr std::size_t kExtensionRoom = 255;
 #else
-inline constexpr std::size_t kPathRoom = PATH_MAX - 1;  // the system's limit, less its NUL
+inline constexpr std::size_t kPathRoom = host_limits::kLongestPath;
 inline constexpr std::size_t kDriveRoom = 0;        // POSIX paths have no drive
 inline constexpr std::size_t kDirectoryRoom = kPathRoom;
 inline constexpr std::size_t kBaseNameRoom = kPathRoom;
