@@ -1,7 +1,7 @@
 // The whole content of a header or palette file as a NUL-terminated text.
-// The file is opened read-only, measured, mapped read-only, copied into a
-// buffer one byte longer and closed with a NUL. Everything acquired is
-// released when the object goes: the view, the mapping, the buffer, the file.
+// The file is opened read-only, measured, copied into a buffer one byte
+// longer (platform/FileRead.h says how) and closed with a NUL. The buffer
+// and the file are released when the object goes.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +9,13 @@
 
 #include "header/KeywordScanner.h"
 #include "platform/CFile.h"
-#include "platform/FileMapping.h"
 
 namespace geospot {
 
 enum class TextLoad {
     loaded,
     notOpened,  // missing, unreadable, or not a regular file
-    rejected,   // longer than host_limits::kLargestHeaderText, empty, or not mappable
+    rejected,   // longer than host_limits::kLargestHeaderText, empty, not mappable, or cut short while read
 };
 
 class HeaderText {
@@ -27,7 +26,7 @@ public:
     ~HeaderText();
 
     // Raises CFileException when the opened file cannot be measured and
-    // CMemoryException (or std::bad_alloc) when the buffer cannot be made.
+    // CMemoryException when the buffer cannot be made.
     TextLoad load(const char* path);
 
     const char* text() const noexcept { return buffer.get(); }
@@ -40,11 +39,10 @@ public:
     }
 
 private:
-    // Declared so that destruction releases view, buffer and file in that order.
+    // Declared so that destruction releases the buffer, then the file.
     platform::CFile file;
     std::unique_ptr<char[]> buffer;
     std::size_t bytes = 0;  // before the closing NUL
-    platform::ReadOnlyView view;
 };
 
 } // namespace geospot

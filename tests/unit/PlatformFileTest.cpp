@@ -1,4 +1,4 @@
-// The POSIX backend's file and read-only view, as the header text uses them.
+// The POSIX backend's file and the copy of its start, as the header text uses them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,11 +11,11 @@
 #include "TempDir.h"
 #include "platform/CFile.h"
 #include "host/Exceptions.h"
-#include "platform/FileMapping.h"
+#include "platform/FileRead.h"
 
 namespace {
 
-using platform::ReadOnlyView;
+using platform::readFileStart;
 using testing_support::TempDir;
 
 TEST(PlatformFile, OpensRegularFilesReadOnlyAndCloseOnExec) {
@@ -58,21 +58,23 @@ TEST(PlatformFile, LengthOfAFileNotOpenRaises) {
     EXPECT_THROW(file.GetLength(), CFileException);
 }
 
-TEST(ReadOnlyView, ShowsTheFileAndNothingOfAnEmptyOne) {
+TEST(ReadFileStart, CopiesExactlyTheBytesAskedForOrNothing) {
     TempDir dir;
     CFile file;
     ASSERT_TRUE(file.Open(dir.write("scene.hdr", "NCOLS 1\n").c_str(), CFile::modeRead));
-    ReadOnlyView view;
-    ASSERT_TRUE(view.map(file, 8));
-    EXPECT_EQ(std::string(view.data(), 8), "NCOLS 1\n");
-    view.release();
-    EXPECT_EQ(view.data(), nullptr);
+    char buffer[9] = "xxxxxxxx";
+    ASSERT_TRUE(readFileStart(file, buffer, 8));
+    EXPECT_EQ(std::string(buffer, 8), "NCOLS 1\n");
+    ASSERT_TRUE(readFileStart(file, buffer, 5));
+    EXPECT_EQ(std::string(buffer, 8), "NCOLS 1\n");
 
+    // A file that now ends before the length it had when measured.
+    EXPECT_FALSE(readFileStart(file, buffer, 9));
     CFile empty;
     ASSERT_TRUE(empty.Open(dir.write("empty.hdr", "").c_str(), CFile::modeRead));
-    EXPECT_FALSE(view.map(empty, 0));
+    EXPECT_FALSE(readFileStart(empty, buffer, 0));
     CFile closed;
-    EXPECT_FALSE(view.map(closed, 8));
+    EXPECT_FALSE(readFileStart(closed, buffer, 8));
 }
 
 } // namespace
