@@ -1,6 +1,7 @@
 #include "PythonImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "SampleUnpack.h"
 
@@ -145,6 +146,10 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
         for (std::int32_t y = start; y < stop; ++y) {
             std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
             if (layout == RowLayout::asDelivered) {
+                // A header's TOTALROWBYTES may have the module store less of a
+                // one-band row than the row holds; the rest must not show what
+                // the memory held before. Three-band rows are stored whole.
+                if (!info().threeBands()) std::memset(row, 0, outRowBytes);
                 image->readRow(y, row);
             } else {
                 image->readRow(y, scratch.data());

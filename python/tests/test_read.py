@@ -239,3 +239,17 @@ def test_a_closed_image_keeps_its_attributes_and_reads_no_more(examples_dir):
     with pytest.raises(geospot.ReadError, match="terrain.bil: is closed"):
         image.read()
     np.testing.assert_array_equal(first, geospot.open(examples_dir / "terrain.bil").read()[:1])
+
+
+@pytest.mark.parametrize("bits, dtype", [(8, np.uint8), (16, "<u2")])
+def test_columns_a_short_stored_row_does_not_hold_read_as_zero(write_image, bits, dtype):
+    # TOTALROWBYTES stores 8 columns of the 10 NCOLS gives: the module stores
+    # those and leaves the rest of the row to the host.
+    item = bits // 8
+    image = geospot.open(write_image(f"short{bits}", {"NCOLS": 10, "NROWS": 3, "NBITS": bits,
+                                                      "TOTALROWBYTES": 8 * item}, b"\x07" * (24 * item)))
+    np.full(30 * item, 0xAB, dtype=np.uint8)  # memory given back full of other bytes, for the next array
+    pixels = image.read()
+    expected = np.zeros((3, 10), dtype=dtype)
+    expected[:, :8] = 0x0707 if bits == 16 else 7
+    np.testing.assert_array_equal(pixels, expected)
