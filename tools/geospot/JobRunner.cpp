@@ -48,6 +48,8 @@ bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& c
 
     auto worker = [&] {
         for (;;) {
+            // Once results cannot reach standard output the command has failed: no more files are begun.
+            if (console.outputError() != 0) return;
             const std::size_t next = nextJob.fetch_add(1);
             if (next >= count) return;
             const std::size_t i = order[next];

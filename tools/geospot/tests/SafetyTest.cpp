@@ -192,6 +192,24 @@ TEST(Safety, OutputThatCannotBeWrittenIsAFailure) {
     }
 }
 
+// Files of one size go in the order named, one at a time: the first result
+// line fails, and the files after it are not begun.
+TEST(Safety, NoFileIsBegunOnceStandardOutputHasFailed) {
+    TempDir dir;
+    std::vector<std::string> args = {"convert", "-j", "1", "--out-dir", dir.file("out")};
+    for (const char* name : {"a", "b", "c"}) {
+        samples::writeSample(samples::findSample("grey")->design, dir.file(name));
+        args.push_back(dir.file(std::string(name) + ".bil"));
+    }
+    const pid_t pid = startTool(args, "/dev/full", O_WRONLY, dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{"a.png"}) << readFile(dir.file("err"));
+}
+
 TEST(Safety, NamesReachTheTerminalEscapedAndJsonStaysValid) {
     TempDir dir;
     const std::string name = "red\x1b[31m\xff\n\xc2\x9b" "café\\";
