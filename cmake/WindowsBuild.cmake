@@ -2,7 +2,7 @@
 # (cmake/toolchain-clang-cl-i686.cmake): the standard names the module uses,
 # declared by the platform layer; the compiler's runtime pieces; and the
 # import libraries, made from .def files that list only what is used.
-if(NOT MSVC OR NOT CMAKE_SIZEOF_VOID_P EQUAL 4 AND DEFINED CMAKE_SIZEOF_VOID_P)
+if(NOT MSVC OR (DEFINED CMAKE_SIZEOF_VOID_P AND NOT CMAKE_SIZEOF_VOID_P EQUAL 4))
   message(FATAL_ERROR "The Windows build is the 32-bit clang-cl build: -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-clang-cl-i686.cmake")
 endif()
 

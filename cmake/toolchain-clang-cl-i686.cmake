@@ -31,9 +31,13 @@ set(CMAKE_AR ${GEOSPOT_LLVM_LIB})
 set(CMAKE_RC_COMPILER ${GEOSPOT_LLVM_RC})
 # No manifest: a DLL that names no side-by-side assemblies needs none.
 set(CMAKE_MT "")
-# No C runtime to test-link against before our own runtime pieces exist.
+# No C runtime to link CMake's test programs against before our own runtime
+# pieces exist: the compilers are taken as working and the pointer size,
+# which CMake would find by such a program, is given.
 set(CMAKE_C_COMPILER_WORKS TRUE)
 set(CMAKE_CXX_COMPILER_WORKS TRUE)
+set(CMAKE_C_SIZEOF_DATA_PTR 4)
+set(CMAKE_CXX_SIZEOF_DATA_PTR 4)
 set(CMAKE_MSVC_RUNTIME_LIBRARY "")
 
 # 32-bit code with SSE2 arithmetic (clang-cl's default processor has none;

@@ -27,6 +27,12 @@ public:
     ~CountedFileException() override { ++destroyedExceptions; }
 };
 
+// The host's memory exception, counting its destructions too.
+class CountedMemoryException : public CMemoryException {
+public:
+    ~CountedMemoryException() override { ++destroyedExceptions; }
+};
+
 // A host failure of no class-library type.
 struct HostError {
     int code;
@@ -35,7 +41,7 @@ struct HostError {
 // A host file whose operations throw what the case asks for.
 class ThrowingHostFile : public HostFile {
 public:
-    enum Throws { nothing, heapFileException, staticFileException, hostError };
+    enum Throws { nothing, heapFileException, staticFileException, heapMemoryException, hostError };
 
     explicit ThrowingHostFile(Text pixelPath) : pathText(static_cast<Text&&>(pixelPath)) {}
     const char* path() override {
@@ -67,6 +73,7 @@ private:
         case nothing: return;
         case heapFileException: throw new CountedFileException(cause);
         case staticFileException: throw &staticException;
+        case heapMemoryException: throw new CountedMemoryException();
         case hostError: throw HostError{cause};
         }
     }
@@ -92,7 +99,7 @@ int caughtByHost(Call call) {
 
 } // namespace
 
-TEST_CASE(hostFileExceptionInTheContentCheckIsDeletedOnce) {
+TEST_CASE(hostExceptionsInTheContentCheckAreDeletedOnce) {
     TempFolder dir;
     dir.write("scene.hdr", "NCOLS 10\nNROWS 5\n");
     ThrowingHostFile file(dir.path() + "scene.bil");
@@ -110,9 +117,14 @@ TEST_CASE(hostFileExceptionInTheContentCheckIsDeletedOnce) {
     CHECK_EQ(destroyedExceptions, 1);
     CHECK_EQ(file.staticException.m_cause, int(CFileException::generic));
 
+    // The host's memory exception, likewise.
+    file.fromLength = ThrowingHostFile::heapMemoryException;
+    CHECK_EQ(analyzer->identify(&file, nullptr), 0);
+    CHECK_EQ(destroyedExceptions, 2);
+
     file.fromLength = ThrowingHostFile::nothing;
     CHECK_EQ(analyzer->identify(&file, nullptr), 2);
-    CHECK_EQ(destroyedExceptions, 1);
+    CHECK_EQ(destroyedExceptions, 2);
 }
 
 TEST_CASE(exceptionsWhereTheModuleCatchesNothingReachTheHost) {

@@ -27,5 +27,7 @@ int runCases(const char* argument) {
     printf("%u cases, %d failed, %d failed checks\n", static_cast<unsigned>(wintest::registry().size()), failedCases,
            wintest::failures());
     fflush(nullptr);
-    return failedCases == 0 ? 0 : 1;
+    // No case at all means the static constructors that register them never ran.
+    if (wintest::registry().size() == 0) printf("no cases registered\n");
+    return failedCases == 0 && wintest::registry().size() != 0 ? 0 : 1;
 }
