@@ -50,7 +50,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         const ImageInfo& info = image.info();
         const PixelModel model = pixelModelOf(info, o.format);
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
-        const std::string replaced = inputs.wouldReplace(target);
+        const std::string replaced = AtomicOutputFile::isStandardOutput(target) ? "" : inputs.wouldReplace(target);
         if (!replaced.empty()) throw ImageError("output " + target + " is " + replaced + "; choose another output");
 
         AtomicOutputFile out(target, o.sync);

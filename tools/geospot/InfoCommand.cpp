@@ -37,7 +37,7 @@ std::string colourMapOrigin(const ImageInfo& i, const ImageNotes& notes) {
 
 std::string colourWords(const ImageInfo& i, const ImageNotes& notes) {
     if (i.threeBands()) return "RGB";
-    if (i.samplesPerPixel != 1) return photometricWord(i.photometric);
+    if (i.samplesPerPixel != 1) return "no rows (the module delivers rows of 1 or 3 bands)";
     const std::string origin = colourMapOrigin(i, notes);
     return i.greyRampMap() ? "grey ramp (" + origin + ")" : "palette colour " + origin;
 }

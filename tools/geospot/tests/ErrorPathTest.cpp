@@ -213,6 +213,7 @@ TEST(ErrorPaths, ImagesOfOtherBandCountsAreRefused) {
     const ToolResult info = runTool({"info", "--json", dir.file("two.bil")});
     EXPECT_EQ(info.status, 0) << "the module recognises it and tells its tags";
     EXPECT_TRUE(contains(info.out, "\"samplesPerPixel\":2")) << info.out;
+    EXPECT_TRUE(contains(runTool({"info", dir.file("two.bil")}).out, "2 bands of 8 bits, no rows (the module delivers rows of 1 or 3 bands)"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ TEST(Safety, AnOutputThatIsAnInputOrItsCompanionIsRefused) {
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"hard.png", "link.ppm", "p", "sub", "terrain.bil",
                                                                 "terrain.clr", "terrain.hdr"}));
     EXPECT_EQ(listFolder(dir.file("p")), (std::vector<std::string>{"img.hdr", "img.png"}));
+}
+
+// "-" as the output is standard output, never the file of that name, even when that file is the input.
+TEST(Safety, StandardOutputIsNoFileOfTheName) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->design, dir.file("-"));
+    fs::rename(dir.file("-.bil"), dir.file("-"));
+    const std::string command = "cd '" + dir.path() + "' && '" GEOSPOT_TOOL_PATH "' convert - --format raw -o - > piped.raw";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readFile(dir.file("piped.raw")), readFile(dir.file("-")));
 }
 
 TEST(Safety, OnlyRegularFilesOutsideTheKernelsFileSystemsArePixelFiles) {
