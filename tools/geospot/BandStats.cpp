@@ -1,5 +1,6 @@
 #include "BandStats.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "GeoSpotImage.h"
@@ -61,10 +62,15 @@ std::vector<BandStat> BandStats::result() const {
 }
 
 namespace {
-std::string meanText(double mean) {
+std::string meanText(double mean) {  // six digits for reading
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", mean);
     return buf;
+}
+std::string exactText(double mean) {  // the shortest text that reads back as the same double
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, mean).ptr;
+    return std::string(buf, end);
 }
 } // namespace
 
@@ -84,7 +90,7 @@ std::string statsJson(const std::vector<BandStat>& stats) {
     std::string out = "[";
     for (std::size_t b = 0; b < stats.size(); ++b) {
         out += (b == 0 ? "{\"min\":" : ",{\"min\":") + std::to_string(stats[b].minimum) +
-               ",\"max\":" + std::to_string(stats[b].maximum) + ",\"mean\":" + meanText(stats[b].mean) + "}";
+               ",\"max\":" + std::to_string(stats[b].maximum) + ",\"mean\":" + exactText(stats[b].mean) + "}";
     }
     return out + "]";
 }

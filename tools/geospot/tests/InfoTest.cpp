@@ -187,7 +187,10 @@ TEST(Info, StatsGivesEachBandsMinimumMaximumAndMean) {
         }
     }
     const ToolResult json = runTool({"info", "--json", "--stats", dir.file("s1.bil")});
-    EXPECT_TRUE(contains(json.out, "\"stats\":[{\"min\":0,\"max\":15,\"mean\":")) << json.out;
+    EXPECT_TRUE(contains(json.out, "\"stats\":[{\"min\":0,\"max\":15,\"mean\":7.5}]")) << json.out;
+    // JSON keeps every digit of the mean; the text rounds it to six.
+    const ToolResult three = runTool({"info", "--json", "--stats", dir.file("s0.bil")});
+    EXPECT_TRUE(contains(three.out, "\"mean\":69.86411458333333")) << three.out;
 }
 
 // Warnings on standard error; the results stay what the module delivers.
