@@ -12,7 +12,8 @@ die() {
   exit 1
 }
 
-scripts/install-deps.sh windows || die "clang-cl, lld-link, the LLVM tools and 32-bit Wine could not be installed"
+# The Linux build as well: its geospot makes the samples' reference.
+scripts/install-deps.sh all || die "clang-cl, lld-link, the LLVM tools, 32-bit Wine or the Linux build's packages could not be installed"
 
 # Debian names the LLVM tools with their version.
 llvm_tool() {
@@ -45,6 +46,13 @@ echo "imports of $dll: $imports"
 "$readobj" --coff-load-config "$dll" | grep -q 'SEHandlerCount: [1-9]' ||
   die "$dll has no SafeSEH handler table (its load configuration record is missing)"
 
+# The reference for the samples: every row and every tag as the Linux build
+# of the same module code delivers them.
+linux="${GEOSPOT_BUILD_DIR:-build}"
+[ -f "$linux/CMakeCache.txt" ] ||
+  cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEOSPOT_WERROR=ON >/dev/null
+cmake --build "$linux" -j "$(nproc)" --target geospot geospot_module >/dev/null
+
 # A private, throw-away Wine prefix; no display and no Mono or Gecko needed.
 # The DLL goes into a folder of its own, apart from the test programs, as a
 # plug-in does: Windows looks there for nothing the DLL might need.
@@ -54,13 +62,26 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-mkdir -p "$scratch/prefix" "$scratch/plugins"
+mkdir -p "$scratch/prefix" "$scratch/plugins" "$scratch/reference"
 cp "$dll" "$scratch/plugins/"
+"$linux/geospot" --module "$linux/geospot-reader.so" convert --format raw --out-dir "$scratch/reference" examples/*.bil \
+  >/dev/null
+"$linux/geospot" --module "$linux/geospot-reader.so" info --palette --json examples/*.bil | python3 -c '
+import json, os, sys
+for line in sys.stdin:
+    d = json.loads(line)
+    palette = d.get("palette")
+    print(os.path.splitext(os.path.basename(d["file"]))[0], d["width"], d["height"], d["bitsPerSample"],
+          d["samplesPerPixel"], d["photometric"], d["resolutionUnit"], repr(float(d["xResolution"])),
+          repr(float(d["yResolution"])), " ".join(str(c) for e in palette for c in e) if palette else "-")
+' >"$scratch/reference/samples.txt" || die "the Linux reference for the samples could not be made"
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEARCH=win32
 unset DISPLAY WAYLAND_DISPLAY
 wineboot --init >/dev/null 2>&1 || die "wineboot could not set up a Wine prefix"
 wineserver -w
 plugin="$(winepath -w "$scratch/plugins/geospot-reader.dll" 2>/dev/null)" || die "winepath failed"
+GEOSPOT_SAMPLES="$(winepath -w "$PWD/examples")" GEOSPOT_REFERENCE="$(winepath -w "$scratch/reference")"
+export GEOSPOT_SAMPLES GEOSPOT_REFERENCE
 
 echo "== Windows test hosts under $(wine --version), the DLL at $plugin"
 status=0

@@ -161,6 +161,31 @@ Text forwardSlashes(Text path) {
     return path;
 }
 
+Text readWholeFile(const Text& path) {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) fixtureFailed("CreateFileA", path);
+    Text content;
+    char chunk[4096];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(h, chunk, sizeof chunk, &got, nullptr)) {
+            ::CloseHandle(h);
+            fixtureFailed("ReadFile", path);
+        }
+        if (got == 0) break;
+        content += Text(chunk, got);
+    }
+    ::CloseHandle(h);
+    return content;
+}
+
+Text environment(const char* name) {
+    char value[1024];
+    const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
+    return n == 0 || n >= sizeof value ? Text() : Text(value, n);
+}
+
 Text sequenceBytes(std::size_t count, std::uint8_t first) {
     Text bytes(count, '\0');
     for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(first + i);

@@ -95,6 +95,10 @@ private:
 bool truncatesWhenUnheld(const Text& path);
 
 Text forwardSlashes(Text path);
+// The whole content of a file; throws FixtureError when it cannot be read.
+Text readWholeFile(const Text& path);
+// An environment variable's value; empty when it is not set.
+Text environment(const char* name);
 
 // Thrown when a fixture cannot be made; the case fails with its text.
 struct FixtureError {

@@ -51,6 +51,7 @@ HOST_IMPORT BOOL __stdcall RemoveDirectoryA(LPCSTR name);
 HOST_IMPORT DWORD __stdcall GetTempPathA(DWORD size, char* buffer);
 HOST_IMPORT DWORD __stdcall GetCurrentProcessId();
 HOST_IMPORT DWORD __stdcall GetTickCount();
+HOST_IMPORT DWORD __stdcall GetEnvironmentVariableA(LPCSTR name, char* buffer, DWORD size);
 HOST_IMPORT BOOL __stdcall GetFileAttributesExA(LPCSTR name, int level, void* data);
 HOST_IMPORT DWORD __stdcall GetCurrentDirectoryA(DWORD size, char* buffer);
 HOST_IMPORT BOOL __stdcall SetCurrentDirectoryA(LPCSTR name);
