@@ -70,15 +70,20 @@ def main():
 
         lazy = geospot.to_dask(path, rows_per_chunk=args.rows_per_chunk)
         seconds = {}
-        for workers in (1, args.workers):
-            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
-                    Client(cluster) as client:
-                seconds[workers] = median_seconds(lambda: client.compute(lazy.mean()).result(), args.runs,
-                                                  lambda: forget_results(client))
-        ratio = seconds[1] / seconds[args.workers]
+        # (worker processes, threads each): the target compares processes; the
+        # threads of one process show the GIL released while reading.
+        for workers, threads in ((1, 1), (args.workers, 1), (1, args.workers)):
+            with LocalCluster(n_workers=workers, threads_per_worker=threads, processes=True,
+                              dashboard_address=None) as cluster, Client(cluster) as client:
+                seconds[workers, threads] = median_seconds(lambda: client.compute(lazy.mean()).result(), args.runs,
+                                                           lambda: forget_results(client))
+        one = seconds[1, 1]
+        ratio = one / seconds[args.workers, 1]
         print(f"to_dask(...).mean().compute(), {lazy.numblocks[0]} chunks of {args.rows_per_chunk} rows: "
-              f"{args.workers} workers {seconds[args.workers]:.3f} s, 1 worker {seconds[1]:.3f} s: {ratio:.2f} x, "
-              f"target >= 2.5: {verdict(ratio, 2.5)}")
+              f"{args.workers} worker processes {seconds[args.workers, 1]:.3f} s, 1 process {one:.3f} s: "
+              f"{ratio:.2f} x, target >= 2.5: {verdict(ratio, 2.5)}")
+        print(f"  the same on {args.workers} threads of 1 process: {seconds[1, args.workers]:.3f} s, "
+              f"{one / seconds[1, args.workers]:.2f} x (shown)")
 
 
 if __name__ == "__main__":

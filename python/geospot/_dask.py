@@ -25,8 +25,11 @@ def _read_rows_of_one(path, module, start, stop):
 def _row_chunks(image, rows_per_chunk):
     height = max(image.height, 0)
     if rows_per_chunk is None:
+        # As few chunks as keep each within DEFAULT_CHUNK_BYTES, of even size:
+        # a short last chunk would leave a worker idle while the others read.
         row_bytes = max(image.width, 1) * (3 if image.bands == 3 else 1) * image.dtype.itemsize
-        rows_per_chunk = max(1, DEFAULT_CHUNK_BYTES // row_bytes)
+        chunks = -(-height * row_bytes // DEFAULT_CHUNK_BYTES)
+        rows_per_chunk = max(1, -(-height // max(chunks, 1)))
     if int(rows_per_chunk) != rows_per_chunk or rows_per_chunk < 1:
         raise ValueError(f"rows_per_chunk must be a positive whole number, not {rows_per_chunk!r}")
     rows_per_chunk = int(rows_per_chunk)
@@ -55,7 +58,7 @@ def _file_state(path):
 
 def to_dask(path, rows_per_chunk=None, module=None):
     """A lazy dask array of the image at `path`, in chunks of `rows_per_chunk`
-    rows (default: about 64 MiB of pixels each), of the shape and dtype that
+    rows (default: chunks of even size, each 64 MiB of pixels or less), of the shape and dtype that
     geospot.open(path).read() gives. `module` names the reader module for the
     workers, as in geospot.open; None lets each worker find its own."""
     from . import open as open_image
