@@ -1,9 +1,12 @@
 #include "analyzer/GeoSpotAnalyzer.h"
 
+#include <new>
+
 #include "header/SiblingPath.h"
 #include "host/HostCodes.h"
 #include "host/HostFile.h"
 #include "platform/AbsorbFailures.h"
+#include "platform/Raise.h"
 #include "platform/TextCompare.h"
 #include "reader/GeoSpotReader.h"
 
@@ -47,8 +50,12 @@ int GeoSpotAnalyzer::identify(HostFile* file, const char* requestedFormat) {
     return checkHeader(headerPath, file) ? recognised : notRecognised;
 }
 
+// The reader's own allocation fails as the class library's does, with its
+// memory exception, like the copy of the header path inside it.
 FileReader* GeoSpotAnalyzer::createReader(HostFile* file) {
-    return new GeoSpotReader(file, headerPath, record);
+    auto* reader = new (std::nothrow) GeoSpotReader(file, headerPath, record);
+    if (reader == nullptr) AfxThrowMemoryException();
+    return reader;
 }
 
 } // namespace geospot

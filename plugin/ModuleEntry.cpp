@@ -1,9 +1,10 @@
 // The module's two exports. Everything else the host reaches through the
 // analyzers and readers they hand out.
+#include <new>
+
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "host/ModuleExports.h"
 #include "host/HostCodes.h"
-#include "platform/AbsorbFailures.h"
 #include "platform/ModuleState.h"
 
 extern "C" GEOSPOT_EXPORT const char* GEOSPOT_CALL moduleIdentify(int selector) {
@@ -17,5 +18,5 @@ extern "C" GEOSPOT_EXPORT const char* GEOSPOT_CALL moduleIdentify(int selector) 
 
 extern "C" GEOSPOT_EXPORT FileAnalyzer* GEOSPOT_CALL newRastrelFileAnalyzer() {
     AFX_MAINTAIN_STATE2 state(AfxGetStaticModuleState());
-    return platform::absorbMemoryFailure<FileAnalyzer*>(nullptr, [] { return new geospot::GeoSpotAnalyzer(); });
+    return new (std::nothrow) geospot::GeoSpotAnalyzer();  // null when it cannot be allocated
 }

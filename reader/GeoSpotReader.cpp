@@ -10,10 +10,7 @@ GeoSpotReader::GeoSpotReader(HostFile* hostFile, const CString& path, const Head
 GeoSpotReader::~GeoSpotReader() { freeBandBuffers(); }
 
 void GeoSpotReader::freeBandBuffers() noexcept {
-    for (auto*& buffer : bandBuffer) {
-        if (buffer != nullptr) ::operator delete[](buffer, kBandBufferAlignment);
-        buffer = nullptr;
-    }
+    for (auto& buffer : bandBuffer) buffer.release();
     for (auto*& target : bandTarget) target = nullptr;
 }
 

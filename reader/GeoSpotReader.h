@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "header/HeaderRecord.h"
 #include "host/FileReader.h"
+#include "reader/BandBuffer.h"
 #include "platform/CString.h"
 
 class HostFile;
@@ -15,11 +15,6 @@ namespace geospot {
 
 class HeaderText;
 
-// Band buffers start on a cache line. A host's read into a buffer that stands
-// a few bytes past a multiple of 4 KiB from its source slows the processor's
-// string copy down many times on some machines; a source on a cache line, as
-// a host's page-aligned file buffer is, then never meets one.
-inline constexpr std::align_val_t kBandBufferAlignment{64};
 
 class GeoSpotReader final : public FileReader {
 public:
@@ -41,6 +36,8 @@ public:
 
     const HeaderRecord& currentRecord() const noexcept { return record; }
     const CString& currentHeaderPath() const noexcept { return headerPath; }
+    // Bytes each band buffer holds; 0 until a three-band open allocates them.
+    std::size_t bandBufferBytes() const noexcept { return bandBuffer[0].size(); }
 
 private:
     bool prepareBands(const HeaderText& header);
@@ -51,7 +48,7 @@ private:
     CString headerPath;
     HeaderRecord record;
     // The band buffers by colour, red, green, blue: what the interleave takes.
-    std::uint8_t* bandBuffer[3] = {nullptr, nullptr, nullptr};
+    BandBuffer bandBuffer[3];
     // The same buffers in the file's band order: where each band row is read to.
     std::uint8_t* bandTarget[3] = {nullptr, nullptr, nullptr};
 

@@ -2,7 +2,6 @@
 // for band order and ground resolution, and the palette or band buffers are
 // prepared.
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "header/HeaderText.h"
@@ -106,30 +105,24 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     }
     bandReadBytes = static_cast<int>(bandRead);
     rowTailBytes = static_cast<int>(rowPass);
-    const auto size = static_cast<std::size_t>(bytes);
-    for (auto*& buffer : bandBuffer) {
-        buffer = static_cast<std::uint8_t*>(::operator new[](size == 0 ? 1 : size, kBandBufferAlignment));
-        // Columns past a short band row are never read into: they reach the
-        // host as 0, not as stale heap.
-        if (r.ncols > bandReadBytes) {
-            std::memset(buffer + bandReadBytes, 0, static_cast<std::size_t>(r.ncols - bandReadBytes));
-        }
-    }
+    // Zeroed: columns past a short band row are never read into and reach
+    // the host as 0.
+    for (auto& buffer : bandBuffer) buffer.allocate(static_cast<std::size_t>(bytes));
 
     record.bandRgb = 123;  // file order red, green, blue unless the header says otherwise
     header.lookUp("BAND_RGB", &record.bandRgb);
     switch (record.bandRgb) {
     case 1:
     case 123:
-        bandTarget[0] = bandBuffer[0];
-        bandTarget[1] = bandBuffer[1];
-        bandTarget[2] = bandBuffer[2];
+        bandTarget[0] = bandBuffer[0].data();
+        bandTarget[1] = bandBuffer[1].data();
+        bandTarget[2] = bandBuffer[2].data();
         break;
     case 3:
     case 321:
-        bandTarget[0] = bandBuffer[2];
-        bandTarget[1] = bandBuffer[1];
-        bandTarget[2] = bandBuffer[0];
+        bandTarget[0] = bandBuffer[2].data();
+        bandTarget[1] = bandBuffer[1].data();
+        bandTarget[2] = bandBuffer[0].data();
         break;
     default:
         return false;

@@ -31,7 +31,7 @@ int GeoSpotReader::readRow(int row, void* buffer) {
         if (file->read(target, bandReadBytes) != bandReadBytes) return failed;
     }
     if (rowTailBytes != 0) file->seek(rowTailBytes, fromCurrent);
-    interleaveBands(bandBuffer[0], bandBuffer[1], bandBuffer[2], static_cast<std::uint8_t*>(buffer),
+    interleaveBands(bandBuffer[0].data(), bandBuffer[1].data(), bandBuffer[2].data(), static_cast<std::uint8_t*>(buffer),
                     static_cast<std::size_t>(static_cast<std::uint32_t>(record.ncols)));
     return succeeded;
 }

@@ -31,6 +31,8 @@ WIN32_IMPORT HANDLE __stdcall CreateFileMappingA(HANDLE file, void* security, DW
 WIN32_IMPORT void* __stdcall MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                                            unsigned int bytes);
 WIN32_IMPORT BOOL __stdcall UnmapViewOfFile(const void* view);
+WIN32_IMPORT void* __stdcall VirtualAlloc(void* address, unsigned int bytes, DWORD allocationType, DWORD protect);
+WIN32_IMPORT BOOL __stdcall VirtualFree(void* address, unsigned int bytes, DWORD freeType);
 
 #undef WIN32_IMPORT
 
@@ -44,7 +46,11 @@ enum : DWORD {
     FILE_ATTRIBUTE_NORMAL = 0x80,
     FILE_TYPE_DISK = 1,
     PAGE_READONLY = 0x02,
+    PAGE_READWRITE = 0x04,
     FILE_MAP_READ = 0x04,
+    MEM_COMMIT = 0x1000,
+    MEM_RESERVE = 0x2000,
+    MEM_RELEASE = 0x8000,
 };
 
 enum : DWORD {

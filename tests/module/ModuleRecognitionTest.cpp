@@ -88,13 +88,12 @@ TEST_F(ModuleRecognition, AnalyzersAreIndependentAndStartZeroed) {
 }
 
 // Exception objects made by the host program are recognised by the module's
-// handlers: CFileException, CMemoryException and std::bad_alloc from length
-// end the check with 0.
+// handlers: CFileException and CMemoryException from length end the check
+// with 0.
 TEST_F(ModuleRecognition, HostFileAndMemoryExceptionsAreCaughtInsideTheModule) {
     const std::function<void()> throwers[] = {
         [] { throw CFileException(CFileException::endOfFile); },
         [] { throw CMemoryException(); },
-        [] { throw std::bad_alloc(); },
     };
     std::unique_ptr<FileAnalyzer> analyzer(module.newAnalyzer());
     ASSERT_NE(analyzer, nullptr);
@@ -114,6 +113,9 @@ TEST_F(ModuleRecognition, OtherHostExceptionsPassThroughTheModuleToTheHost) {
     RecordingHostFile file(pixelPath(), 150);
     file.failAt("length", 1, [] { throw std::runtime_error("host length"); });
     EXPECT_THROW(analyzer->identify(&file, nullptr), std::runtime_error);
+    RecordingHostFile exhausted(pixelPath(), 150);
+    exhausted.failAt("length", 1, [] { throw std::bad_alloc(); });
+    EXPECT_THROW(analyzer->identify(&exhausted, nullptr), std::bad_alloc);
 
     // path is not guarded at all: even a file exception reaches the host, as itself.
     RecordingHostFile noPath(pixelPath(), 150);

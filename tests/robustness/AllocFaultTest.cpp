@@ -58,8 +58,6 @@ long everyAllocation(const std::function<bool(long)>& runCase) {
 bool memoryException(const std::function<void()>& call) {
     try {
         call();
-    } catch (const std::bad_alloc&) {
-        return true;
     } catch (const CMemoryException&) {
         return true;
     }

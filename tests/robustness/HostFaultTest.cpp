@@ -89,10 +89,10 @@ struct FaultCase {
 // open asks open, then path for ".clr" and, with no ".clr" file, for ".pal".
 const FaultCase kCases[] = {
     {"identify_path", Stage::identify, "path", 1, false, {false, false, false, false}},
-    {"identify_length", Stage::identify, "length", 1, false, {true, true, true, false}},
+    {"identify_length", Stage::identify, "length", 1, false, {true, true, false, false}},
     {"open_hostOpen", Stage::open, "open", 1, false, {false, false, false, false}},
-    {"open_palettePathClr", Stage::open, "path", 1, false, {true, true, true, false}},
-    {"open_palettePathPal", Stage::open, "path", 2, false, {true, true, true, false}},
+    {"open_palettePathClr", Stage::open, "path", 1, false, {true, true, false, false}},
+    {"open_palettePathPal", Stage::open, "path", 2, false, {true, true, false, false}},
     {"open_threeBands_hostOpen", Stage::open, "open", 1, true, {false, false, false, false}},
     {"readRow_firstSeek", Stage::readRow, "seek", 1, false, {false, false, false, false}},
     {"readRow_firstRead", Stage::readRow, "read", 1, false, {false, false, false, false}},

@@ -23,7 +23,8 @@ struct Case {
 const Case kCases[] = {
     {"returns", [] { return 7; }, Outcome::result, Outcome::result},
     {"memory exception", []() -> int { throw CMemoryException(); }, Outcome::failure, Outcome::failure},
-    {"bad_alloc", []() -> int { throw std::bad_alloc(); }, Outcome::failure, Outcome::failure},
+    // The language's own out-of-memory exception is not the class library's.
+    {"bad_alloc", []() -> int { throw std::bad_alloc(); }, Outcome::passesOn, Outcome::passesOn},
     {"file exception", []() -> int { throw CFileException(CFileException::endOfFile); }, Outcome::passesOn,
      Outcome::failure},
     {"other class library exception", []() -> int { throw CException(); }, Outcome::passesOn, Outcome::passesOn},

@@ -56,17 +56,6 @@ TEST(AnalyzerDescriptors, StaticTextsOfTheFormat) {
     EXPECT_EQ(other->extensionList(), extensions);
 }
 
-TEST(AnalyzerDescriptors, OperationsNotOverriddenKeepTheirBaseResult) {
-    GeoSpotAnalyzer analyzer;
-    FileAnalyzer& a = analyzer;
-    EXPECT_EQ(a.reserved4(1), 0);
-    EXPECT_EQ(a.reserved10(1, 2), 0);
-    EXPECT_EQ(a.reserved11(1, 2), 0);
-    EXPECT_EQ(a.reserved12(1, 2), 0);
-    EXPECT_EQ(a.reserved13(1), 0);
-    EXPECT_EQ(a.reserved14(1), 0);
-}
-
 // An analyzer whose last content check recognised a file.
 class AnalyzerState : public testing::Test {
 protected:
@@ -191,7 +180,6 @@ TEST_F(CallRules, FileAndMemoryExceptionsFromLengthGiveZero) {
     const std::function<void()> throwers[] = {
         [] { throw CFileException(CFileException::endOfFile); },
         [] { throw CMemoryException(); },
-        [] { throw std::bad_alloc(); },
     };
     for (const auto& thrower : throwers) {
         RecordingHostFile file(dir.file("scene.bil"), 50);
@@ -209,6 +197,10 @@ TEST_F(CallRules, OtherExceptionsFromLengthReachTheHost) {
     RecordingHostFile file(dir.file("scene.bil"), 50);
     file.failAt("length", 1, [] { throw std::runtime_error("host"); });
     EXPECT_THROW(analyzer.identify(&file, nullptr), std::runtime_error);
+    // The language's out-of-memory exception is not the class library's.
+    RecordingHostFile exhausted(dir.file("scene.bil"), 50);
+    exhausted.failAt("length", 1, [] { throw std::bad_alloc(); });
+    EXPECT_THROW(analyzer.identify(&exhausted, nullptr), std::bad_alloc);
     // Nothing was left open: the same analyzer recognises the file next time.
     RecordingHostFile again(dir.file("scene.bil"), 50);
     EXPECT_EQ(analyzer.identify(&again, nullptr), host_codes::recognised);

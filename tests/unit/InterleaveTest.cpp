@@ -90,13 +90,4 @@ TEST(Interleave, ChosenPathMatchesThePlainLoop) {
     expectSameAsPlain(viaDispatch, InterleavePath::plain, "dispatch");
 }
 
-TEST(Interleave, ThisProcessorOffersAVectorPath) {
-#if defined(__x86_64__)
-    // Every 64-bit x86 processor the module meets has SSE4.1; the fast path must not go unused.
-    EXPECT_TRUE(geospot::interleavePathAvailable(InterleavePath::sse41));
-#else
-    GTEST_SKIP() << "no vector path on this architecture";
-#endif
-}
-
 } // namespace

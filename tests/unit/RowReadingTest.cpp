@@ -217,6 +217,33 @@ TEST(RowReading, EachRowStartsWhereTheSizeRuleCountsIt) {
     }
 }
 
+// Each band buffer holds what a band read stores and the ncols bytes the
+// interleave takes, and no more.
+TEST(RowReading, BandBuffersHoldEveryBandReadAndNoMore) {
+    const struct {
+        const char* header;
+        std::size_t fileBytes;
+        std::size_t bandRead;
+        std::size_t bufferBytes;
+    } cases[] = {
+        {"NCOLS 3\nNROWS 1\nNBITS 16\nNBANDS 3\n", 18, 6, 6},
+        {"NCOLS 2\nNROWS 1\nNBANDS 3\nBANDROWBYTES 5\n", 15, 5, 5},
+        {"NCOLS 10\nNROWS 5\nNBANDS 3\nRECORDSKIPBYTES 4\n", 210, 10, 10},
+        {"NCOLS 2\nNROWS 1\nNBANDS 3\nRECORDSKIPBYTES 1\nBANDROWBYTES 4\nTOTALROWBYTES 15\n", 15, 4, 4},
+        {"NCOLS 4\nNROWS 2\nNBITS 4\nNBANDS 3\n", 12, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        Image image(c.header, countingBytes(c.fileBytes));
+        auto reader = image.opened();
+        EXPECT_EQ(reader->bandBufferBytes(), c.bufferBytes);
+        std::vector<std::uint8_t> row(3 * 10);
+        ASSERT_EQ(reader->readRow(0, row.data()), host_codes::succeeded);
+        ASSERT_EQ(image.file.readCounts.size(), 3u);
+        for (int count : image.file.readCounts) EXPECT_EQ(static_cast<std::size_t>(count), c.bandRead);
+    }
+}
+
 TEST(RowReading, RowsWhoseCountsComeOutNegativeDoNotOpen) {
     const struct {
         const char* header;

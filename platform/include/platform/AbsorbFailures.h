@@ -28,8 +28,6 @@ Result absorbMemoryFailure(Result failure, Operation&& operation) {
 #else
     } catch (const CMemoryException&) {
         return failure;
-    } catch (const std::bad_alloc&) {  // the language's allocations, until they raise CMemoryException
-        return failure;
 #endif
     }
 }

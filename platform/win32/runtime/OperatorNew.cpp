@@ -29,6 +29,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return st
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
 void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return ::_aligned_malloc(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+}
 
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
@@ -40,3 +43,4 @@ void operator delete(void* block, std::align_val_t) noexcept { ::_aligned_free(b
 void operator delete[](void* block, std::align_val_t) noexcept { ::_aligned_free(block); }
 void operator delete(void* block, std::size_t, std::align_val_t) noexcept { ::_aligned_free(block); }
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { ::_aligned_free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { ::_aligned_free(block); }

@@ -55,8 +55,6 @@ HOST_IMPORT DWORD __stdcall GetEnvironmentVariableA(LPCSTR name, char* buffer, D
 HOST_IMPORT BOOL __stdcall GetFileAttributesExA(LPCSTR name, int level, void* data);
 HOST_IMPORT DWORD __stdcall GetCurrentDirectoryA(DWORD size, char* buffer);
 HOST_IMPORT BOOL __stdcall SetCurrentDirectoryA(LPCSTR name);
-HOST_IMPORT void* __stdcall VirtualAlloc(void* address, unsigned int size, DWORD type, DWORD protect);
-HOST_IMPORT BOOL __stdcall VirtualFree(void* address, unsigned int size, DWORD type);
 HOST_IMPORT DWORD __stdcall GetFileVersionInfoSizeA(LPCSTR name, DWORD* ignored);
 HOST_IMPORT BOOL __stdcall GetFileVersionInfoA(LPCSTR name, DWORD ignored, DWORD size, void* data);
 HOST_IMPORT BOOL __stdcall VerQueryValueA(const void* block, LPCSTR key, void** value, UINT* length);
@@ -73,8 +71,6 @@ enum : DWORD {
     TRUNCATE_EXISTING = 5,
     FILE_BEGIN = 0,
     FILE_CURRENT = 1,
-    MEM_RESERVE = 0x2000,
-    MEM_RELEASE = 0x8000,
     PAGE_NOACCESS = 0x01,
     VFT_DLL = 2,
 };
