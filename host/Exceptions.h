@@ -44,12 +44,10 @@ public:
     CRuntimeClass* GetRuntimeClass() const override;
     // The disposal of a caught exception: deleted, through its own virtual
     // destructor and so on its own module's heap, when it was made to be;
-    // left alone when static.
+    // left alone when static. Nothing past m_bAutoDelete is touched: a
+    // host's exception may be laid out differently beyond it.
     void Delete() {
-        if (m_bAutoDelete > 0) {
-            m_bReadyForDelete = 1;
-            delete this;
-        }
+        if (m_bAutoDelete > 0) delete this;
     }
     static CRuntimeClass classCException;
 
