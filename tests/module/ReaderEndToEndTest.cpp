@@ -155,14 +155,16 @@ TEST(ReaderEndToEnd, ASingleBandPaletteImageArrivesByteForByte) {
 }
 
 struct BandCase {
+    const char* name;
     const char* bandRgb;
     bool reversed;       // the file holds blue, green, red
     const char* layout;  // further header lines
     int skipBytes;
-    int recordSkipBytes;
+    int recordSkipBytes;  // ahead of each band row
+    int rowPadBytes;      // after the third band row
 };
 
-void PrintTo(const BandCase& c, std::ostream* os) { *os << "BAND_RGB " << c.bandRgb << " " << c.layout; }
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderEndToEndBands : public ::testing::TestWithParam<BandCase> {};
 
@@ -179,6 +181,7 @@ TEST_P(ReaderEndToEndBands, AThreeBandImageArrivesInRedGreenBlueOrder) {
             bytes.insert(bytes.end(), static_cast<std::size_t>(c.recordSkipBytes), 0xCD);
             for (int col = 0; col < kCols; ++col) bytes.push_back(sample(r, col, band));
         }
+        bytes.insert(bytes.end(), static_cast<std::size_t>(c.rowPadBytes), 0xEF);
     }
     const std::string pixelPath = dir.write("scene.bil", bytes);
 
@@ -209,11 +212,15 @@ TEST_P(ReaderEndToEndBands, AThreeBandImageArrivesInRedGreenBlueOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     BandOrders, ReaderEndToEndBands,
-    ::testing::Values(BandCase{"123", false, "", 0, 0}, BandCase{"1", false, "", 0, 0},
-                      BandCase{"321", true, "", 0, 0}, BandCase{"3", true, "", 0, 0},
-                      BandCase{"321", true, "SKIPBYTES 4\nRECORDSKIPBYTES 2\nBANDROWBYTES 5\nTOTALROWBYTES 21\n", 4, 2}),
-    [](const ::testing::TestParamInfo<BandCase>& tested) {
-        return std::string("BandRgb") + tested.param.bandRgb + (tested.param.recordSkipBytes ? "WithSkippedBytes" : "");
-    });
+    ::testing::Values(
+        BandCase{"BandRgb123", "123", false, "", 0, 0, 0}, BandCase{"BandRgb1", "1", false, "", 0, 0, 0},
+        BandCase{"BandRgb321", "321", true, "", 0, 0, 0}, BandCase{"BandRgb3", "3", true, "", 0, 0, 0},
+        BandCase{"BandRgb321WithSkippedBytes", "321", true,
+                 "SKIPBYTES 4\nRECORDSKIPBYTES 2\nBANDROWBYTES 5\nTOTALROWBYTES 21\n", 4, 2, 0},
+        // Default band rows count their record skip; padding after the third band is passed over.
+        BandCase{"DefaultBandRowsHoldTheirSkip", "123", false, "SKIPBYTES 10\nRECORDSKIPBYTES 4\n", 10, 4, 0},
+        BandCase{"RowPadding", "321", true, "TOTALROWBYTES 20\n", 0, 0, 5},
+        BandCase{"SkipsAndPadding", "123", false, "RECORDSKIPBYTES 1\nTOTALROWBYTES 25\n", 0, 1, 7}),
+    [](const ::testing::TestParamInfo<BandCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace
