@@ -1,6 +1,7 @@
 // The value conversions behind the keyword scanner and the palette text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +51,24 @@ TEST(ScanInt32, OutOfRangeSaturatesAt32Bits) {
         ASSERT_TRUE(scanInt32(c.text, &value, &end)) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(*end, '\0') << c.text;
+    }
+}
+
+// The C library's sscanf with "%ld" is the reference, held to 32 bits by
+// saturation (a long has 64 bits here, 32 on the module's home platform).
+TEST(ScanInt32, ConvertsExactlyAsTheCLibrarysScanningWithin32Bits) {
+    const char* inputs[] = {"", "  ", "12", "-0", "+7", "- 1", "+-1", "0x10", "007", "1e3", "\t\n\v\f\r 42", "-",
+                            "+", "x", "1,5", "12\r\n", "2147483648", "-2147483649", "99999999999999999999", ".5"};
+    for (const char* text : inputs) {
+        long expected = 0;
+        const bool expectConverted = std::sscanf(text, "%ld", &expected) == 1;
+        std::int32_t value = -7;
+        EXPECT_EQ(scanInt32(text, &value), expectConverted) << '"' << text << '"';
+        if (expectConverted) {
+            EXPECT_EQ(value, std::clamp<long>(expected, INT32_MIN, INT32_MAX)) << '"' << text << '"';
+        } else {
+            EXPECT_EQ(value, -7) << '"' << text << '"';
+        }
     }
 }
 
