@@ -213,12 +213,17 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
     REQUIRE(analyzer != nullptr);
     REQUIRE(analyzer->identify(&file, nullptr) == 2);
 
+    std::unique_ptr<FileReader> madeBefore(analyzer->createReader(&file));
+    REQUIRE(madeBefore != nullptr);
+
     // Nothing is checked (and so nothing printed) until the memory is back.
     bool caught = false;
     char className[32] = {};
     int autoDelete = -1;
     FileReader* made = nullptr;
     int identifiedWithoutMemory = -1;
+    int openedWithoutMemory = -1;
+    FileAnalyzer* analyzerWithoutMemory = nullptr;
     {
         static MemoryExhausted* exhausted;  // 16 KiB of bookkeeping, off the stack
         static unsigned char room[sizeof(MemoryExhausted)];
@@ -233,8 +238,10 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
             autoDelete = e->m_bAutoDelete;
             e->Delete();
         }
-        // Where the module absorbs memory failures, it answers 0 instead.
+        // Where the module absorbs memory failures, it answers 0 or null instead.
         identifiedWithoutMemory = analyzer->identify(&file, nullptr);
+        openedWithoutMemory = madeBefore->open(0);
+        analyzerWithoutMemory = LoadedDll::instance().newAnalyzer();
         exhausted->~MemoryExhausted();
     }
     CHECK(caught);
@@ -244,6 +251,10 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
     // The class library's memory exception is static: Delete() leaves it.
     CHECK_EQ(autoDelete, 0);
     CHECK_EQ(identifiedWithoutMemory, 0);
+    CHECK_EQ(openedWithoutMemory, 0);
+    CHECK(analyzerWithoutMemory == nullptr);
+    delete analyzerWithoutMemory;
+    CHECK_EQ(madeBefore->open(0), 1);
     // And the module is sound again once memory is back.
     CHECK_EQ(analyzer->identify(&file, nullptr), 2);
     std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
