@@ -11,10 +11,10 @@ geospot.to_dask and geospot.stack give lazy dask arrays of one image or of many.
 import os
 
 from ._geospot import Error, Image, NotAnImage, ReadError
-from ._module_path import DEFAULT_MODULE
+from ._build import DEFAULT_MODULE, VERSION as __version__
 from ._dask import stack, to_dask
 
-__all__ = ["open", "Image", "Error", "NotAnImage", "ReadError", "to_dask", "stack", "module_path"]
+__all__ = ["__version__", "open", "Image", "Error", "NotAnImage", "ReadError", "to_dask", "stack", "module_path"]
 
 
 def module_path(module=None):

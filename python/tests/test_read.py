@@ -253,3 +253,8 @@ def test_columns_a_short_stored_row_does_not_hold_read_as_zero(write_image, bits
     expected = np.zeros((3, 10), dtype=dtype)
     expected[:, :8] = 0x0707 if bits == 16 else 7
     np.testing.assert_array_equal(pixels, expected)
+
+
+def test_the_version_is_the_projects():
+    shown = subprocess.run([os.environ["GEOSPOT_TOOL"], "--version"], check=True, capture_output=True, text=True)
+    assert shown.stdout.split() == ["geospot", geospot.__version__]
