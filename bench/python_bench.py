@@ -69,13 +69,14 @@ def main():
               f"target >= 0.5: {verdict(ratio, 0.5)}")
 
         lazy = geospot.to_dask(path, rows_per_chunk=args.rows_per_chunk)
+        mean = lazy.mean()  # the expression is built once; its computation is timed
         seconds = {}
         # (worker processes, threads each): the target compares processes; the
         # threads of one process show the GIL released while reading.
         for workers, threads in ((1, 1), (args.workers, 1), (1, args.workers)):
             with LocalCluster(n_workers=workers, threads_per_worker=threads, processes=True,
                               dashboard_address=None) as cluster, Client(cluster) as client:
-                seconds[workers, threads] = median_seconds(lambda: client.compute(lazy.mean()).result(), args.runs,
+                seconds[workers, threads] = median_seconds(lambda: client.compute(mean).result(), args.runs,
                                                            lambda: forget_results(client))
         one = seconds[1, 1]
         ratio = one / seconds[args.workers, 1]
