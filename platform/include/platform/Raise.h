@@ -6,16 +6,10 @@
 
 #if defined(_MSC_VER)
 
-#include <new>
-
-// The class library's memory exception is one static object that is never
-// deleted (m_bAutoDelete is 0): raising it allocates nothing. It is made
-// again in its storage on each raise, with the same bytes, so that it needs
-// no constructor at load and no destructor at unload.
-[[noreturn]] inline void AfxThrowMemoryException() {
-    alignas(CMemoryException) static unsigned char storage[sizeof(CMemoryException)];
-    throw new (storage) CMemoryException(0);
-}
+// The class library's memory exception: one static object that is never
+// deleted (m_bAutoDelete is 0), so raising it allocates nothing
+// (platform/win32/MemoryException.cpp).
+[[noreturn]] void AfxThrowMemoryException();
 
 // Allocated, and deleted by whoever catches it.
 [[noreturn]] inline void AfxThrowFileException(int cause, long osError = 0) {
