@@ -1,6 +1,7 @@
 """geospot.to_dask and geospot.stack: lazy arrays whose chunks open their
 image in the worker that computes them."""
 
+import os
 import pickle
 
 import numpy as np
@@ -101,3 +102,13 @@ def test_a_cluster_of_two_processes_computes_band_means_of_a_large_image(client,
     # Both worker processes opened images through the module themselves.
     loaded = client.run(lambda: __import__("sys").modules.get("geospot._geospot") is not None)
     assert list(loaded.values()) == [True, True]
+
+
+def test_a_chunk_whose_file_changed_raises_the_workers_error_at_the_client(client, tmp_path):
+    path = tmp_path / "cut.bil"
+    path.with_suffix(".hdr").write_text("NCOLS 64\nNROWS 40\n")
+    path.write_bytes(bytes(64 * 40))
+    lazy = geospot.to_dask(path, rows_per_chunk=10)
+    os.truncate(path, 64 * 25)  # the worker's module no longer takes it for the image its header describes
+    with pytest.raises(geospot.NotAnImage, match=r"cut.bil: not a GeoSPOT image"):
+        client.compute(lazy[20:30].sum()).result()
