@@ -218,6 +218,8 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
 
     // Nothing is checked (and so nothing printed) until the memory is back.
     bool caught = false;
+    bool caughtAsBase = false;
+    const CRuntimeClass* firstClass = nullptr;
     char className[32] = {};
     int autoDelete = -1;
     FileReader* made = nullptr;
@@ -233,9 +235,17 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
         } catch (CMemoryException* e) {
             caught = true;
             const CRuntimeClass* runtimeClass = e->GetRuntimeClass();
+            firstClass = runtimeClass;
             if (runtimeClass != nullptr && std::strlen(runtimeClass->m_lpszClassName) < sizeof className)
                 std::memcpy(className, runtimeClass->m_lpszClassName, std::strlen(runtimeClass->m_lpszClassName));
             autoDelete = e->m_bAutoDelete;
+            e->Delete();
+        }
+        // By its base class, as a host that catches every class library exception does.
+        try {
+            made = analyzer->createReader(&file);
+        } catch (CException* e) {
+            caughtAsBase = e->GetRuntimeClass() == firstClass;
             e->Delete();
         }
         // Where the module absorbs memory failures, it answers 0 or null instead.
@@ -245,6 +255,7 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
         exhausted->~MemoryExhausted();
     }
     CHECK(caught);
+    CHECK(caughtAsBase);
     CHECK(made == nullptr);
     delete made;
     CHECK_EQ(Text(className), Text("CMemoryException"));
