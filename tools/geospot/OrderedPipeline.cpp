@@ -9,6 +9,10 @@ namespace {
 // Two chunks per worker: one being encoded, one waiting, so that no worker
 // idles while the oldest is being written.
 constexpr std::size_t kChunksPerWorker = 2;
+// Waking a thread costs a system call and two context switches, as much as
+// encoding a small chunk: when the workers outpace the caller, a sleeping
+// worker is woken once a chunk per worker waits (it then takes them one after
+// another), and a caller waiting for room once half the chunks are free.
 
 } // namespace
 
@@ -44,10 +48,21 @@ void OrderedPipeline::rethrowFailure() {
     if (failure) std::rethrow_exception(failure);
 }
 
+bool OrderedPipeline::callerMayGoOn() const {
+    if (failure != nullptr) return true;
+    if (finishing) return alive.empty() && !emitting;
+    return alive.size() + limit / 2 <= limit;
+}
+
 Chunk& OrderedPipeline::fresh() {
     if (filling == nullptr) {
         std::unique_lock<std::mutex> guard(lock);
-        chunkEmitted.wait(guard, [&] { return failure != nullptr || alive.size() < limit; });
+        if (alive.size() >= limit) {
+            workReady.notify_all();  // whatever waits is worked on while the caller sleeps
+            callerWaiting = true;
+            chunkEmitted.wait(guard, [&] { return callerMayGoOn(); });
+            callerWaiting = false;
+        }
         rethrowFailure();
         if (spare.empty()) {
             filling = std::make_unique<Slot>();
@@ -77,18 +92,26 @@ void OrderedPipeline::submit() {
         spare.push_back(std::move(slot));
         return;
     }
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         rethrowFailure();
         pending.push_back(filling.get());
         alive.push_back(std::move(filling));
+        wake = idleWorkers > 0 && pending.size() >= threadCount;
     }
-    workReady.notify_one();
+    if (wake) workReady.notify_one();
 }
 
 void OrderedPipeline::finish() {
+    if (pool.empty()) return;
     std::unique_lock<std::mutex> guard(lock);
-    chunkEmitted.wait(guard, [&] { return failure != nullptr || (alive.empty() && !emitting); });
+    finishing = true;
+    workReady.notify_all();
+    callerWaiting = true;
+    chunkEmitted.wait(guard, [&] { return callerMayGoOn(); });
+    callerWaiting = false;
+    finishing = false;
     rethrowFailure();
 }
 
@@ -112,16 +135,18 @@ void OrderedPipeline::emitReady(std::unique_lock<std::mutex>& guard) {
             if (error && failure == nullptr) failure = error;
         }
         spare.push_back(std::move(slot));
-        chunkEmitted.notify_all();
+        if (callerWaiting && callerMayGoOn()) chunkEmitted.notify_all();
     }
     emitting = false;
-    chunkEmitted.notify_all();
+    if (callerWaiting && callerMayGoOn()) chunkEmitted.notify_all();
 }
 
 void OrderedPipeline::work(unsigned worker) {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
+        ++idleWorkers;
         workReady.wait(guard, [&] { return stopping || !pending.empty(); });
+        --idleWorkers;
         if (stopping) return;
         Slot* slot = pending.front();
         pending.pop_front();

@@ -63,6 +63,9 @@ private:
     // unless another thread is emitting. Unlocks while emitting.
     void emitReady(std::unique_lock<std::mutex>& guard);
     void rethrowFailure();
+    // Whether the caller, waiting in fresh or finish, can go on.
+    bool callerMayGoOn() const;
+    bool finishing = false;
     void stop() noexcept;
 
     unsigned threadCount;
@@ -79,6 +82,8 @@ private:
     std::condition_variable chunkEmitted;
     bool stopping = false;
     bool emitting = false;
+    bool callerWaiting = false;
+    std::size_t idleWorkers = 0;
     std::exception_ptr failure;  // the first exception of an encoder or of emitting
     std::vector<std::thread> pool;
 };

@@ -25,36 +25,41 @@ namespace {
 
 class PipelineThreads : public testing::TestWithParam<unsigned> {};
 
-// Chunks that take uneven times still come out in order, each encoded once.
+// Chunks that take uneven times still come out in order, each encoded once;
+// fewer chunks than workers are finished too.
 TEST_P(PipelineThreads, EmitsEveryChunkOnceInOrder) {
-    std::vector<std::size_t> emitted;
-    std::atomic<int> encoded{0};
-    {
-        OrderedPipeline pipeline(
-            GetParam(),
-            [&](Chunk& c, unsigned worker) {
-                EXPECT_LT(worker, GetParam() == 0 ? 1u : GetParam());
-                std::this_thread::sleep_for(std::chrono::microseconds((c.index * 7919) % 300));
-                c.output.assign(c.input.rbegin(), c.input.rend());
-                ++encoded;
-            },
-            [&](Chunk& c) {
-                ASSERT_EQ(c.output.size(), 1u);
-                EXPECT_EQ(c.output[0], static_cast<std::uint8_t>(c.index));
-                emitted.push_back(c.index);
-            });
-        for (std::size_t i = 0; i < 100; ++i) {
-            Chunk& c = pipeline.fresh();
-            EXPECT_TRUE(c.input.empty());
-            EXPECT_EQ(c.index, i);
-            c.input.push_back(static_cast<std::uint8_t>(i));
-            pipeline.submit();
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+        SCOPED_TRACE(count);
+        std::vector<std::size_t> emitted;
+        std::atomic<int> encoded{0};
+        {
+            OrderedPipeline pipeline(
+                GetParam(),
+                [&](Chunk& c, unsigned worker) {
+                    EXPECT_LT(worker, GetParam() == 0 ? 1u : GetParam());
+                    std::this_thread::sleep_for(std::chrono::microseconds((c.index * 7919) % 300));
+                    c.output.assign(c.input.rbegin(), c.input.rend());
+                    ++encoded;
+                },
+                [&](Chunk& c) {
+                    ASSERT_EQ(c.output.size(), 1u);
+                    EXPECT_EQ(c.output[0], static_cast<std::uint8_t>(c.index));
+                    emitted.push_back(c.index);
+                });
+            for (std::size_t i = 0; i < count; ++i) {
+                Chunk& c = pipeline.fresh();
+                EXPECT_TRUE(c.input.empty());
+                EXPECT_EQ(c.index, i);
+                c.input.push_back(static_cast<std::uint8_t>(i));
+                pipeline.submit();
+            }
+            pipeline.finish();
+            EXPECT_EQ(emitted.size(), count) << "all emitted when finish returns";
         }
-        pipeline.finish();
+        EXPECT_EQ(encoded.load(), static_cast<int>(count));
+        ASSERT_EQ(emitted.size(), count);
+        for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], i);
     }
-    EXPECT_EQ(encoded.load(), 100);
-    ASSERT_EQ(emitted.size(), 100u);
-    for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], i);
 }
 
 // A failure in encoding or in writing chunk 5 stops the output there and
