@@ -2,6 +2,7 @@
 
 #include <geospot/HostCodes.h>
 #include <geospot/ImageTags.h>
+#include <geospot/Limits.h>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "CompanionFiles.h"
 
@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kLargestRow = std::numeric_limits<int>::max();
 // The module measures files in 32 bits: from here on it would see the length
 // modulo 4 GiB.
 constexpr std::uint64_t kLargestPixelFile = (std::uint64_t{1} << 32) - 1;
@@ -161,7 +160,7 @@ void GeoSpotImage::requireRows() {
     }
     if (i.width < 0 || i.height < 0 || i.bitsPerSample < 0) throw ImageError("has a negative size in its header");
     const std::uint64_t bytes = i.rowBytes();
-    if (bytes > kLargestRow) throw ImageError("has rows too long to read (" + std::to_string(bytes) + " bytes)");
+    if (bytes > host_limits::kLargestRowBytes) throw ImageError("has rows too long to read (" + std::to_string(bytes) + " bytes)");
     rowSize = static_cast<std::size_t>(bytes);
     rowsSettled = true;
 }

@@ -1,5 +1,7 @@
 #include "ImageNotes.h"
 
+#include <geospot/ImageTags.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -12,7 +14,6 @@ namespace geospot_tool {
 namespace {
 
 constexpr std::uintmax_t kLargestText = 1048576;  // the module reads no longer header or palette text
-constexpr int kPaletteEntries = 256;
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -51,7 +52,7 @@ std::string ignoredWhy(const std::string& path) {
     if (!readText(path, text)) return "it cannot be read";
     if (text.empty()) return "it is empty";
     if (text.size() > kLargestText) return "it is larger than 1 MiB";
-    if (paletteDataLines(text) < kPaletteEntries) return "it has fewer than 256 data lines";
+    if (paletteDataLines(text) < image_tags::kColorMapEntries) return "it has fewer than 256 data lines";
     return {};  // a full palette that happens to be the grey ramp
 }
 

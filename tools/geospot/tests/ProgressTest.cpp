@@ -71,7 +71,11 @@ TEST(Progress, ABarShowsOnATerminalForLongWork) {
     if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
     TempDir dir;
     const std::string pixels = writeLongImage(dir);
-    const std::string seen = terminalErrorOutput(terminal, {"checksum", pixels}, std::chrono::milliseconds(1500));
+    // A one-thread PNG at the highest level takes seconds for this image on any
+    // machine, while a checksum may end before the first draw.
+    const std::string seen = terminalErrorOutput(
+        terminal, {"convert", "-j", "1", "--level", "9", pixels, "-o", dir.file("long.png")},
+        std::chrono::milliseconds(2000));
     EXPECT_NE(seen.find("0/1 files"), std::string::npos) << seen;
     EXPECT_NE(seen.find("%"), std::string::npos) << seen;
     EXPECT_NE(seen.find("["), std::string::npos) << seen;
