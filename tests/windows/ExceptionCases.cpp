@@ -54,7 +54,7 @@ public:
     }
     int open(int /*mode*/) override {
         raise(fromOpen, CFileException::fileNotFound);
-        return 1;
+        return succeeded;
     }
     int read(void* /*buffer*/, int count) override {
         raise(fromRead, CFileException::generic);
@@ -108,22 +108,22 @@ TEST_CASE(hostExceptionsInTheContentCheckAreDeletedOnce) {
 
     destroyedExceptions = 0;
     file.fromLength = ThrowingHostFile::heapFileException;
-    CHECK_EQ(analyzer->identify(&file, nullptr), 0);
+    CHECK_EQ(analyzer->identify(&file, nullptr), notRecognised);
     CHECK_EQ(destroyedExceptions, 1);
 
     // One that is not to be deleted is left alone.
     file.fromLength = ThrowingHostFile::staticFileException;
-    CHECK_EQ(analyzer->identify(&file, nullptr), 0);
+    CHECK_EQ(analyzer->identify(&file, nullptr), notRecognised);
     CHECK_EQ(destroyedExceptions, 1);
     CHECK_EQ(file.staticException.m_cause, int(CFileException::generic));
 
     // The host's memory exception, likewise.
     file.fromLength = ThrowingHostFile::heapMemoryException;
-    CHECK_EQ(analyzer->identify(&file, nullptr), 0);
+    CHECK_EQ(analyzer->identify(&file, nullptr), notRecognised);
     CHECK_EQ(destroyedExceptions, 2);
 
     file.fromLength = ThrowingHostFile::nothing;
-    CHECK_EQ(analyzer->identify(&file, nullptr), 2);
+    CHECK_EQ(analyzer->identify(&file, nullptr), recognised);
     CHECK_EQ(destroyedExceptions, 2);
 }
 
@@ -133,7 +133,7 @@ TEST_CASE(exceptionsWhereTheModuleCatchesNothingReachTheHost) {
     ThrowingHostFile file(dir.path() + "scene.bil");
     std::unique_ptr<FileAnalyzer> analyzer(LoadedDll::instance().newAnalyzer());
     REQUIRE(analyzer != nullptr);
-    REQUIRE(analyzer->identify(&file, nullptr) == 2);
+    REQUIRE(analyzer->identify(&file, nullptr) == recognised);
     std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
     REQUIRE(reader != nullptr);
 
@@ -141,7 +141,7 @@ TEST_CASE(exceptionsWhereTheModuleCatchesNothingReachTheHost) {
     file.fromOpen = ThrowingHostFile::heapFileException;
     CHECK_EQ(caughtByHost([&] { reader->open(0); }), int(CFileException::fileNotFound));
     file.fromOpen = ThrowingHostFile::nothing;
-    REQUIRE(reader->open(0) == 1);
+    REQUIRE(reader->open(0) == succeeded);
 
     char row[10];
     file.fromRead = ThrowingHostFile::hostError;
@@ -211,7 +211,7 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
     DiskHostFile file(dir.write("scene.bil", sequenceBytes(50)));
     std::unique_ptr<FileAnalyzer> analyzer(LoadedDll::instance().newAnalyzer());
     REQUIRE(analyzer != nullptr);
-    REQUIRE(analyzer->identify(&file, nullptr) == 2);
+    REQUIRE(analyzer->identify(&file, nullptr) == recognised);
 
     std::unique_ptr<FileReader> madeBefore(analyzer->createReader(&file));
     REQUIRE(madeBefore != nullptr);
@@ -261,13 +261,13 @@ TEST_CASE(moduleMemoryExceptionReachesTheHostByItsClassName) {
     CHECK_EQ(Text(className), Text("CMemoryException"));
     // The class library's memory exception is static: Delete() leaves it.
     CHECK_EQ(autoDelete, 0);
-    CHECK_EQ(identifiedWithoutMemory, 0);
-    CHECK_EQ(openedWithoutMemory, 0);
+    CHECK_EQ(identifiedWithoutMemory, notRecognised);
+    CHECK_EQ(openedWithoutMemory, failed);
     CHECK(analyzerWithoutMemory == nullptr);
     delete analyzerWithoutMemory;
-    CHECK_EQ(madeBefore->open(0), 1);
+    CHECK_EQ(madeBefore->open(0), succeeded);
     // And the module is sound again once memory is back.
-    CHECK_EQ(analyzer->identify(&file, nullptr), 2);
+    CHECK_EQ(analyzer->identify(&file, nullptr), recognised);
     std::unique_ptr<FileReader> reader(analyzer->createReader(&file));
-    CHECK(reader != nullptr && reader->open(0) == 1);
+    CHECK(reader != nullptr && reader->open(0) == succeeded);
 }

@@ -26,17 +26,17 @@ TEST_CASE(bandBuffersBeyondThe32BitRangeAreRefused) {
         dir.write("scene.hdr", Text(row.header));
         DiskHostFile file(dir.write("scene.bil", Text("abc")));
         OpenedImage image = openImage(file);
-        CHECK_EQ(image.identified, 2);
-        CHECK_EQ(image.opened, 0);
+        CHECK_EQ(image.identified, recognised);
+        CHECK_EQ(image.opened, failed);
         char out[16] = {};
-        if (image.reader) CHECK_EQ(image.reader->readRow(0, out), 0);
+        if (image.reader) CHECK_EQ(image.reader->readRow(0, out), failed);
         CHECK(truncatesWhenUnheld(dir.path() + "scene.hdr"));
     }
     // The module is still sound afterwards.
     TempFolder dir;
     dir.write("scene.hdr", Text("NCOLS 1\nNROWS 1\nNBANDS 3\n"));
     DiskHostFile file(dir.write("scene.bil", Text("abc")));
-    CHECK_EQ(openImage(file).opened, 1);
+    CHECK_EQ(openImage(file).opened, succeeded);
 }
 
 TEST_CASE(textFilesBeyond4GiBAreNotTakenForShortOnes) {
@@ -47,15 +47,15 @@ TEST_CASE(textFilesBeyond4GiBAreNotTakenForShortOnes) {
     const Text header = "NCOLS 10\nNROWS 5\n";
     dir.writeSparse("big.hdr", header, beyond + header.size());
     DiskHostFile big(dir.write("big.bil", sequenceBytes(50)));
-    CHECK_EQ(openImage(big).identified, 0);
+    CHECK_EQ(openImage(big).identified, notRecognised);
 
     Text palette = "! palette\n";
-    for (int i = 0; i < 256; ++i) palette += Text::number(i) + " 9 9 9\n";
+    for (int i = 0; i < kColorMapEntries; ++i) palette += Text::number(i) + " 9 9 9\n";
     dir.write("scene.hdr", header);
     dir.writeSparse("scene.clr", palette, beyond + palette.size());
     DiskHostFile file(dir.write("scene.bil", sequenceBytes(50)));
     OpenedImage image = openImage(file);
-    REQUIRE(image.opened == 1);
+    REQUIRE(image.opened == succeeded);
     const ColorMapEntry* map = tagColorMap(*image.reader);
     REQUIRE(map != nullptr);
     CHECK_EQ(int(map[0].c0), 0);  // grey ramp, not the 9s of a cut text

@@ -6,15 +6,17 @@
 
 #include "support/Check.h"
 #include "support/Fixtures.h"
+#include "host/HostCodes.h"
 
 using namespace wintest;
+using namespace host_codes;
 
 TEST_CASE(exportsAnswerByTheirPlainNames) {
     LoadedDll& dll = LoadedDll::instance();
     REQUIRE(dll.identify != nullptr);
-    CHECK_EQ(Text(dll.identify(0)), "Rastrel Image File Service");
-    CHECK_EQ(Text(dll.identify(1)), "Rastrel Image File Reader");
-    CHECK(dll.identify(0) == dll.identify(0));
+    CHECK_EQ(Text(dll.identify(selectService)), kServiceName);
+    CHECK_EQ(Text(dll.identify(selectRole)), kRoleName);
+    CHECK(dll.identify(selectService) == dll.identify(selectService));
     CHECK(dll.identify(2) == nullptr);
     CHECK(dll.identify(-1) == nullptr);
     // Only the plain names: no stdcall or C++ decoration is looked for by a host.
@@ -33,9 +35,9 @@ TEST_CASE(analyzersAreIndependentAndDescribeTheFormat) {
     CHECK_EQ(Text(first->extensionList()[0]), "bil");
     CHECK(first->extensionList()[1] == nullptr);
     // The format name is compared exactly, multibyte-wise.
-    CHECK_EQ(first->identify(nullptr, "GeoSPOT"), 2);
-    CHECK_EQ(first->identify(nullptr, "geospot"), 0);
-    CHECK_EQ(first->identify(nullptr, "GeoSPOT "), 0);
+    CHECK_EQ(first->identify(nullptr, "GeoSPOT"), recognised);
+    CHECK_EQ(first->identify(nullptr, "geospot"), notRecognised);
+    CHECK_EQ(first->identify(nullptr, "GeoSPOT "), notRecognised);
 }
 
 namespace {

@@ -59,8 +59,8 @@ TEST_CASE(findsTheHeaderWhateverThePathForm) {
         Row label(Text(row.label) + ": " + row.path);
         DiskHostFile file(row.path);
         const OpenedImage image = openImage(file);
-        CHECK_EQ(image.identified, 2);
-        CHECK_EQ(image.opened, 1);
+        CHECK_EQ(image.identified, recognised);
+        CHECK_EQ(image.opened, succeeded);
     }
 
     // Relative to the current directory, and relative to the current
@@ -71,7 +71,7 @@ TEST_CASE(findsTheHeaderWhateverThePathForm) {
         DiskHostFile file(path);
         file.lengthGiven = true;
         file.lengthValue = 50;
-        CHECK_EQ(openImage(file).identified, 2);
+        CHECK_EQ(openImage(file).identified, recognised);
     }
 }
 
@@ -87,7 +87,7 @@ TEST_CASE(headerPathHasRoomFor260Characters) {
     {
         Row label("header path of 259 characters");
         PathOnlyHostFile file(root + name + ".bil", 50);
-        CHECK_EQ(openImage(file).identified, 2);
+        CHECK_EQ(openImage(file).identified, recognised);
     }
     {
         // A pixel path far longer than the room whose header path fits: only
@@ -96,7 +96,7 @@ TEST_CASE(headerPathHasRoomFor260Characters) {
         dir.write("scene.hdr", Text("NCOLS 10\nNROWS 5\n"));
         PathOnlyHostFile file(root + "scene." + Text(250, 'e'), 50);
         REQUIRE(file.pathText.size() > 260);
-        CHECK_EQ(openImage(file).identified, 2);
+        CHECK_EQ(openImage(file).identified, recognised);
     }
     const struct {
         const char* label;
@@ -111,7 +111,7 @@ TEST_CASE(headerPathHasRoomFor260Characters) {
     for (const auto& row : refused) {
         Row label(row.label);
         PathOnlyHostFile file(row.path, 50);
-        CHECK_EQ(openImage(file).identified, 0);
+        CHECK_EQ(openImage(file).identified, notRecognised);
     }
 }
 

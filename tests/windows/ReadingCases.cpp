@@ -13,11 +13,11 @@ using image_tags::ColorMapEntry;
 
 namespace {
 
-// 256 data lines "i c0 c1 c2" after a comment, components derived from i
-// and seed so that two palettes differ everywhere.
+// A colour map's worth of data lines "i c0 c1 c2" after a comment,
+// components derived from i and seed so that two palettes differ everywhere.
 Text paletteText(int seed) {
     Text text = "! palette\n";
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < kColorMapEntries; ++i) {
         text += Text::number(i) + " " + Text::number((i + seed) % 256) + " " + Text::number((i * 3 + seed) % 256) +
                 " " + Text::number((255 - i + seed) % 256) + "\n";
     }
@@ -26,7 +26,7 @@ Text paletteText(int seed) {
 
 bool paletteIs(const ColorMapEntry* map, int seed) {
     if (map == nullptr) return false;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < kColorMapEntries; ++i) {
         const ColorMapEntry& e = map[i];
         if (e.c0 != (i + seed) % 256 || e.c1 != (i * 3 + seed) % 256 || e.c2 != (255 - i + seed) % 256 || e.alpha != 255)
             return false;
@@ -36,7 +36,7 @@ bool paletteIs(const ColorMapEntry* map, int seed) {
 
 bool isGreyRamp(const ColorMapEntry* map) {
     if (map == nullptr) return false;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < kColorMapEntries; ++i) {
         if (map[i].c0 != i || map[i].c1 != i || map[i].c2 != i || map[i].alpha != 255) return false;
     }
     return true;
@@ -52,14 +52,14 @@ TEST_CASE(readsEveryRowOfASingleBandImage) {
     const Text pixels("\xEE\xEE\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 14);
     DiskHostFile file(dir.write("scene.bil", pixels));
     OpenedImage image = openImage(file, 7);
-    REQUIRE(image.identified == 2);
-    REQUIRE(image.opened == 1);
+    REQUIRE(image.identified == recognised);
+    REQUIRE(image.opened == succeeded);
     CHECK_EQ(file.lastOpenMode, 7);
     FileReader& reader = *image.reader;
     CHECK_EQ(tagInt(reader, imageWidth), 4);
     CHECK_EQ(tagInt(reader, imageLength), 3);
     CHECK_EQ(tagInt(reader, bitsPerSample), 8);
-    CHECK_EQ(tagInt(reader, photometricInterpretation), 3);
+    CHECK_EQ(tagInt(reader, photometricInterpretation), photometricPalette);
     CHECK_EQ(tagInt(reader, samplesPerPixel), 1);
     CHECK(isGreyRamp(tagColorMap(reader)));
     CHECK(truncatesWhenUnheld(dir.path() + "scene.hdr"));
@@ -67,13 +67,13 @@ TEST_CASE(readsEveryRowOfASingleBandImage) {
     for (int row = 0; row < 3; ++row) {
         Row label("row " + Text::number(row));
         std::uint8_t out[4] = {};
-        CHECK_EQ(reader.readRow(row, out), 1);
+        CHECK_EQ(reader.readRow(row, out), succeeded);
         for (int c = 0; c < 4; ++c) CHECK_EQ(int(out[c]), row * 4 + c + 1);
     }
     std::uint8_t out[4] = {};
-    CHECK_EQ(reader.readRow(3, out), 0);
+    CHECK_EQ(reader.readRow(3, out), failed);
     // Row 0 starts over.
-    CHECK_EQ(reader.readRow(0, out), 1);
+    CHECK_EQ(reader.readRow(0, out), succeeded);
     CHECK_EQ(int(out[0]), 1);
 }
 
@@ -93,14 +93,14 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
         dir.write("scene.hdr", "NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB " + Text(order.bandRgb) + "\n");
         DiskHostFile file(dir.write("scene.bil", Text("rRgGbBxXyYzZ")));
         OpenedImage image = openImage(file);
-        REQUIRE(image.identified == 2);
-        REQUIRE(image.opened == 1);
-        CHECK_EQ(tagInt(*image.reader, photometricInterpretation), 2);
+        REQUIRE(image.identified == recognised);
+        REQUIRE(image.opened == succeeded);
+        CHECK_EQ(tagInt(*image.reader, photometricInterpretation), photometricRgb);
         CHECK_EQ(tagInt(*image.reader, samplesPerPixel), 3);
         CHECK_EQ(tagInt(*image.reader, imageWidth), 2);
         for (int row = 0; row < 2; ++row) {
             char out[6] = {};
-            CHECK_EQ(image.reader->readRow(row, out), 1);
+            CHECK_EQ(image.reader->readRow(row, out), succeeded);
             CHECK_EQ(Text(out, 6), Text(order.rows[row]));
         }
     }
@@ -108,8 +108,8 @@ TEST_CASE(readsEveryRowOfAThreeBandImageInEitherBandOrder) {
     dir.write("scene.hdr", Text("NCOLS 2\nNROWS 2\nNBANDS 3\nBAND_RGB 2\n"));
     DiskHostFile file(dir.write("scene.bil", Text("rRgGbBxXyYzZ")));
     OpenedImage image = openImage(file);
-    CHECK_EQ(image.identified, 2);
-    CHECK_EQ(image.opened, 0);
+    CHECK_EQ(image.identified, recognised);
+    CHECK_EQ(image.opened, failed);
 }
 
 // Rows wide enough for the vector interleave paths and their tails.
@@ -129,11 +129,11 @@ TEST_CASE(interleavesWideThreeBandRowsExactly) {
         dir.write("wide.hdr", "NCOLS " + Text::number(ncols) + "\nNROWS 2\nNBANDS 3\nBAND_RGB 321\n");
         DiskHostFile file(dir.write("wide.bil", pixels));
         OpenedImage image = openImage(file);
-        REQUIRE(image.identified == 2);
-        REQUIRE(image.opened == 1);
+        REQUIRE(image.identified == recognised);
+        REQUIRE(image.opened == succeeded);
         for (int row = 0; row < nrows; ++row) {
             Text out(static_cast<std::size_t>(3 * ncols), '\0');
-            CHECK_EQ(image.reader->readRow(row, &out[0]), 1);
+            CHECK_EQ(image.reader->readRow(row, &out[0]), succeeded);
             Text expected;
             for (int col = 0; col < ncols; ++col) {
                 for (int band = 0; band < 3; ++band) expected.push_back(sample(row, band, col));
@@ -163,7 +163,7 @@ TEST_CASE(takesThePaletteFromClrElsePal) {
         if (row.pal) dir.write("scene.pal", paletteText(50));
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(2)));
         OpenedImage image = openImage(file);
-        REQUIRE(image.opened == 1);
+        REQUIRE(image.opened == succeeded);
         const ColorMapEntry* map = tagColorMap(*image.reader);
         CHECK(row.expectedSeed < 0 ? isGreyRamp(map) : paletteIs(map, row.expectedSeed));
         for (const char* name : {"scene.hdr", "scene.clr", "scene.pal"}) {
@@ -184,7 +184,7 @@ TEST_CASE(paletteWithTooFewLinesGivesTheGreyRamp) {
     dir.write("scene.pal", paletteText(50));  // not tried once the .clr opened
     DiskHostFile file(dir.write("scene.bil", sequenceBytes(2)));
     OpenedImage image = openImage(file);
-    REQUIRE(image.opened == 1);
+    REQUIRE(image.opened == succeeded);
     CHECK(isGreyRamp(tagColorMap(*image.reader)));
 }
 
@@ -194,14 +194,14 @@ TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
         const char* keywords;
         double x;
         double y;
-        int unit;
+        ResolutionUnit unit;
     } rows[] = {
-        {"feet", "MAPUNITS feet\nXDIM 2\nYDIM 2\n", 0.041666666666666664, 0.041666666666666664, 2},
-        {"meters", "MAPUNITS meters\nXDIM 10\nYDIM 10\n", 0.001, 0.001, 3},
-        {"METERS", "MAPUNITS METERS\nXDIM 10\nYDIM 10\n", 0.001, 0.001, 3},
-        {"inches", "MAPUNITS inches\nXDIM 4\nYDIM 4\n", 0.25, 0.25, 2},
-        {"no dimensions", "", 1.0 / 4, 1.0 / 2, 1},
-        {"YDIM only", "MAPUNITS meters\nYDIM 10\n", 1.0 / 4, 0.001, 3},
+        {"feet", "MAPUNITS feet\nXDIM 2\nYDIM 2\n", 0.041666666666666664, 0.041666666666666664, unitInch},
+        {"meters", "MAPUNITS meters\nXDIM 10\nYDIM 10\n", 0.001, 0.001, unitCentimetre},
+        {"METERS", "MAPUNITS METERS\nXDIM 10\nYDIM 10\n", 0.001, 0.001, unitCentimetre},
+        {"inches", "MAPUNITS inches\nXDIM 4\nYDIM 4\n", 0.25, 0.25, unitInch},
+        {"no dimensions", "", 1.0 / 4, 1.0 / 2, unitNone},
+        {"YDIM only", "MAPUNITS meters\nYDIM 10\n", 1.0 / 4, 0.001, unitCentimetre},
     };
     for (const auto& row : rows) {
         Row label(row.label);
@@ -209,7 +209,7 @@ TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
         dir.write("scene.hdr", "NCOLS 4\nNROWS 2\n" + Text(row.keywords));
         DiskHostFile file(dir.write("scene.bil", sequenceBytes(8)));
         OpenedImage image = openImage(file);
-        REQUIRE(image.opened == 1);
+        REQUIRE(image.opened == succeeded);
         CHECK_EQ(tagReal(*image.reader, xResolution), static_cast<float>(row.x));
         CHECK_EQ(tagReal(*image.reader, yResolution), static_cast<float>(row.y));
         CHECK_EQ(tagInt(*image.reader, resolutionUnit), row.unit);

@@ -14,19 +14,19 @@ struct RecognitionRow {
     const char* label;
     const char* header;  // nullptr: no header file at all
     std::size_t pixelBytes;
-    int expected;
+    IdentifyResult expected;
 };
 
 const RecognitionRow kRecognitionRows[] = {
-    {"exact size", "NCOLS 10\nNROWS 5\n", 50, 2},
-    {"one byte too many", "NCOLS 10\nNROWS 5\n", 51, 0},
-    {"skipped leading byte", "NCOLS 10\nNROWS 5\nSKIPBYTES 1\n", 51, 2},
-    {"three bands", "NCOLS 10\nNROWS 5\nNBANDS 3\n", 150, 2},
-    {"four-bit samples, remainder dropped", "NCOLS 3\nNROWS 2\nNBITS 4\n", 2, 2},
-    {"keywords in lower case", "ncols 10\nnrows 5\n", 50, 2},
-    {"no NROWS", "NCOLS 10\n", 10, 0},
-    {"empty header", "", 0, 0},
-    {"no header file", nullptr, 50, 0},
+    {"exact size", "NCOLS 10\nNROWS 5\n", 50, recognised},
+    {"one byte too many", "NCOLS 10\nNROWS 5\n", 51, notRecognised},
+    {"skipped leading byte", "NCOLS 10\nNROWS 5\nSKIPBYTES 1\n", 51, recognised},
+    {"three bands", "NCOLS 10\nNROWS 5\nNBANDS 3\n", 150, recognised},
+    {"four-bit samples, remainder dropped", "NCOLS 3\nNROWS 2\nNBITS 4\n", 2, recognised},
+    {"keywords in lower case", "ncols 10\nnrows 5\n", 50, recognised},
+    {"no NROWS", "NCOLS 10\n", 10, notRecognised},
+    {"empty header", "", 0, notRecognised},
+    {"no header file", nullptr, 50, notRecognised},
 };
 
 } // namespace
@@ -53,9 +53,9 @@ TEST_CASE(headerHeldExclusivelyElsewhereIsNotRead) {
         HANDLE other = ::CreateFileA(header.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         REQUIRE(other != INVALID_HANDLE_VALUE);
-        CHECK_EQ(openImage(file).identified, 0);
+        CHECK_EQ(openImage(file).identified, notRecognised);
         ::CloseHandle(other);
     }
-    CHECK_EQ(openImage(file).identified, 2);
+    CHECK_EQ(openImage(file).identified, recognised);
     CHECK(truncatesWhenUnheld(header));
 }

@@ -69,8 +69,8 @@ TEST_CASE(everySampleReadsAsTheLinuxBuildReadsIt) {
         Row label(name);
         DiskHostFile file(samples + "\\" + name + ".bil");
         OpenedImage image = openImage(file);
-        REQUIRE(image.identified == 2);
-        REQUIRE(image.opened == 1);
+        REQUIRE(image.identified == recognised);
+        REQUIRE(image.opened == succeeded);
         FileReader& reader = *image.reader;
 
         const std::int32_t width = tagInt(reader, imageWidth);
@@ -108,7 +108,7 @@ TEST_CASE(everySampleReadsAsTheLinuxBuildReadsIt) {
         Text row(rowBytes, '\0');
         int differing = 0;
         for (std::int32_t y0 = 0; y0 < height; ++y0) {
-            if (reader.readRow(y0, row.data()) != 1 ||
+            if (reader.readRow(y0, row.data()) != succeeded ||
                 std::memcmp(row.data(), rows.data() + rowBytes * static_cast<std::size_t>(y0), rowBytes) != 0)
                 ++differing;
         }

@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include "host/HostCodes.h"
+
 namespace wintest {
 
 namespace {
@@ -93,10 +95,10 @@ DiskHostFile::~DiskHostFile() {
 
 int DiskHostFile::open(int mode) {
     lastOpenMode = mode;
-    if (handle != INVALID_HANDLE_VALUE) return 1;
+    if (handle != INVALID_HANDLE_VALUE) return host_codes::succeeded;
     handle = ::CreateFileA(pathText.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    return handle != INVALID_HANDLE_VALUE ? 1 : 0;
+    return handle != INVALID_HANDLE_VALUE ? host_codes::succeeded : host_codes::failed;
 }
 
 int DiskHostFile::read(void* buffer, int count) {
@@ -108,7 +110,7 @@ int DiskHostFile::read(void* buffer, int count) {
 
 int DiskHostFile::seek(int offset, int origin) {
     if (handle == INVALID_HANDLE_VALUE) return 0;
-    ::SetFilePointer(handle, offset, nullptr, origin == 0 ? FILE_BEGIN : FILE_CURRENT);
+    ::SetFilePointer(handle, offset, nullptr, origin == host_codes::fromStart ? FILE_BEGIN : FILE_CURRENT);
     return 0;
 }
 

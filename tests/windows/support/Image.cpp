@@ -9,7 +9,7 @@ OpenedImage openImage(HostFile& file, int mode) {
     image.analyzer.reset(LoadedDll::instance().newAnalyzer());
     if (!CHECK(image.analyzer != nullptr)) return image;
     image.identified = image.analyzer->identify(&file, nullptr);
-    if (image.identified != 2) return image;
+    if (image.identified != recognised) return image;
     image.reader.reset(image.analyzer->createReader(&file));
     if (!CHECK(image.reader != nullptr)) return image;
     image.opened = image.reader->open(mode);
@@ -18,19 +18,19 @@ OpenedImage openImage(HostFile& file, int mode) {
 
 std::int32_t tagInt(FileReader& reader, int tag) {
     std::int32_t value = -12345;
-    CHECK_EQ(reader.getTag(tag, &value), 1);
+    CHECK_EQ(reader.getTag(tag, &value), succeeded);
     return value;
 }
 
 float tagReal(FileReader& reader, int tag) {
     float value = -1.0f;
-    CHECK_EQ(reader.getTag(tag, &value), 1);
+    CHECK_EQ(reader.getTag(tag, &value), succeeded);
     return value;
 }
 
 const ColorMapEntry* tagColorMap(FileReader& reader) {
     const ColorMapEntry* map = nullptr;
-    CHECK_EQ(reader.getTag(colorMap, &map), 1);
+    CHECK_EQ(reader.getTag(colorMap, &map), succeeded);
     return map;
 }
 

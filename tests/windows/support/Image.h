@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "support/Fixtures.h"
+#include "host/HostCodes.h"
 #include "host/ImageTags.h"
 
 namespace wintest {
 
+using namespace host_codes;
 using namespace image_tags;
 
 struct OpenedImage {

@@ -3,7 +3,9 @@
  * deleting destructor (called with flags 1: destroy and free). It drives the
  * DLL through those slots only, so the layout is checked independently of
  * any C++ compiler's view of it. No C library headers: the few functions of
- * KERNEL32.dll and msvcrt.dll it calls are declared here.
+ * KERNEL32.dll and msvcrt.dll it calls are declared here. The results, seek
+ * origins, selectors and tag numbers are the host contract's (host/HostCodes.h,
+ * host/ImageTags.h), written out because C cannot include those C++ headers.
  *   geospot_vtable_host.exe path\to\geospot-reader.dll */
 
 typedef unsigned int u32;
