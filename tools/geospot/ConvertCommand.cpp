@@ -7,6 +7,7 @@
 #include "AtomicOutputFile.h"
 #include "Commands.h"
 #include "GeoSpotImage.h"
+#include "ImageRows.h"
 #include "ImageWriter.h"
 #include "ImageNotes.h"
 #include "Interrupt.h"
@@ -56,14 +57,17 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         AtomicOutputFile out(target, o.sync);
         EncodeSettings settings = o.encode;
         settings.threads = threadsPerImage(o.jobs, o.files.size());
+        ImageRows rows(module, file, image, progress, settings.threads);  // outlives the writer's workers
         std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
-        RowBuffer row(image.rowBytes());
-        for (std::int32_t y = 0; y < info.height; ++y) {
-            if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
-            image.readRow(y, row.data());
-            writer->writeRow(row.data());
-            if (y % kProgressEvery == 0) {
-                progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(info.height));
+        if (!writer->writeRows(rows)) {
+            RowBuffer row(image.rowBytes());
+            for (std::int32_t y = 0; y < info.height; ++y) {
+                if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
+                image.readRow(y, row.data());
+                writer->writeRow(row.data());
+                if (y % kProgressEvery == 0) {
+                    progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(info.height));
+                }
             }
         }
         writer->finish();

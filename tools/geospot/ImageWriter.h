@@ -7,6 +7,7 @@
 #include "AtomicOutputFile.h"
 #include "ImageInfo.h"
 #include "PixelModel.h"
+#include "RowSource.h"
 
 namespace geospot_tool {
 
@@ -17,6 +18,13 @@ public:
     virtual void writeRow(const std::uint8_t* row) = 0;
     // After the last row; the output is complete once this returns.
     virtual void finish() = 0;
+    // Takes every row of the image from `rows`, read by the writer's own
+    // workers, in place of writeRow; false, having taken none, when the writer
+    // works on one thread and takes its rows through writeRow.
+    virtual bool writeRows(RowSource& rows) {
+        (void)rows;
+        return false;
+    }
 
 protected:
     ImageWriter() = default;

@@ -75,6 +75,7 @@ Chunk& OrderedPipeline::fresh() {
         filling->error = nullptr;
         filling->chunk.input.clear();
         filling->chunk.output.clear();
+        filling->chunk.pieces.clear();
         filling->chunk.rows = 0;
         filling->chunk.checksum = 0;
         filling->chunk.index = nextIndex;

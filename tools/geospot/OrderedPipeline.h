@@ -25,6 +25,7 @@ struct Chunk {
     std::size_t index = 0;             // place in the output, from 0
     std::uint32_t rows = 0;            // image rows the chunk stands for
     std::uint32_t checksum = 0;        // a value the encoder reports beside the bytes
+    std::vector<std::size_t> pieces;   // the sizes of the output's parts, when it has several
 };
 
 class OrderedPipeline {

@@ -74,8 +74,54 @@ struct BlockWorker {
     ZlibBlockCompressor deflater;
     std::vector<std::uint8_t> filtered;
     std::vector<std::uint8_t> zeros;  // the row above the first
+    // The last rows of the worker's previous block, when it reads its rows
+    // itself: the context of the next block when that follows on.
+    std::vector<std::uint8_t> tail;
+    std::uint64_t tailEnd = 0;  // the row after them
     BlockWorker(int level, int strategy) : deflater(level, strategy) {}
 };
+
+// PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
+void toPngOrder(const std::uint8_t* row, std::size_t bytes, bool swap, std::uint8_t* out) {
+    if (!swap) {
+        std::memcpy(out, row, bytes);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+        const std::uint8_t low = row[i];
+        out[i] = row[i + 1];
+        out[i + 1] = low;
+    }
+}
+
+// Fills a block's input, its context rows and then its own, from the rows
+// the worker reads itself. The context comes from the worker's previous
+// block when that ends where this one starts; otherwise every row lies
+// further down than the worker's reader has been, as blocks are at least as
+// tall as their context.
+void fetchBlock(const StreamLayout& s, bool swap, RowSource& rows, unsigned worker, Chunk& block, BlockWorker& w) {
+    const std::uint64_t firstRow = static_cast<std::uint64_t>(block.index) * s.blockRows;
+    const std::size_t context = static_cast<std::size_t>(std::min<std::uint64_t>(s.contextRows, firstRow));
+    const std::size_t total = context + block.rows;
+    block.input.resize(total * s.rowBytes);
+    std::size_t have = 0;
+    if (context > 0 && w.tailEnd == firstRow && w.tail.size() >= context * s.rowBytes) {
+        std::memcpy(block.input.data(), w.tail.data() + (w.tail.size() - context * s.rowBytes), context * s.rowBytes);
+        have = context;
+    }
+    std::uint8_t* fresh = block.input.data() + have * s.rowBytes;
+    rows.read(worker, static_cast<std::int32_t>(firstRow - context + have), static_cast<std::uint32_t>(total - have),
+              fresh);
+    if (swap) {
+        for (std::size_t r = have; r < total; ++r) {
+            std::uint8_t* row = block.input.data() + r * s.rowBytes;
+            toPngOrder(row, s.rowBytes, true, row);
+        }
+    }
+    const std::size_t keep = std::min<std::size_t>(s.contextRows, total) * s.rowBytes;
+    w.tail.assign(block.input.end() - static_cast<std::ptrdiff_t>(keep), block.input.end());
+    w.tailEnd = firstRow + block.rows;
+}
 
 // A block's input: its context rows, then its own rows. Fills the block's
 // output with its compressed stream and its checksum with the Adler-32 of its
@@ -135,6 +181,7 @@ public:
             threads,
             [this, strategy](Chunk& block, unsigned w) {
                 if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
+                if (source != nullptr) fetchBlock(layout, swapSamples, *source, w, block, *workers[w]);
                 compressBlock(layout, block, *workers[w]);
             },
             [this](Chunk& block) { emitBlock(block); });
@@ -148,19 +195,23 @@ public:
         if (block.rows == 0 && block.input.empty()) block.input.assign(carry.begin(), carry.end());
         const std::size_t at = block.input.size();
         block.input.resize(at + layout.rowBytes);
-        std::uint8_t* dst = block.input.data() + at;
-        if (swapSamples) {
-            // PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
-            for (std::size_t i = 0; i + 1 < layout.rowBytes; i += 2) {
-                dst[i] = row[i + 1];
-                dst[i + 1] = row[i];
-            }
-        } else {
-            std::memcpy(dst, row, layout.rowBytes);
-        }
+        toPngOrder(row, layout.rowBytes, swapSamples, block.input.data() + at);
         ++block.rows;
         ++rowsTaken;
         if (block.rows == layout.blockRows || rowsTaken == layout.height) submitBlock(block);
+    }
+
+    bool writeRows(RowSource& rows) override {
+        if (pipeline->workers() <= 1) return false;
+        source = &rows;
+        const std::uint32_t blocks = (layout.height + layout.blockRows - 1) / layout.blockRows;
+        for (std::uint32_t k = 0; k < blocks; ++k) {
+            Chunk& block = pipeline->fresh();
+            block.rows = std::min(layout.blockRows, layout.height - k * layout.blockRows);
+            pipeline->submit();
+        }
+        rowsTaken = layout.height;
+        return true;
     }
 
     void finish() override {
@@ -238,6 +289,7 @@ private:
     Adler32Sum adler;
     std::vector<std::uint8_t> carry;  // the context rows of the next block
     std::uint32_t rowsTaken = 0;
+    RowSource* source = nullptr;  // rows the workers read themselves, when the writer was given them
     std::vector<std::unique_ptr<BlockWorker>> workers;
     std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
 };

@@ -18,9 +18,9 @@ constexpr std::size_t kStripInputBytes = 64 * 1024;
 
 [[noreturn]] void failSetup(const std::string& what) { throw WriteError("TIFF strips could not be compressed: " + what); }
 
-void predict(const StripLayout& layout, Chunk& strip) {
+void predict(const StripLayout& layout, const StripRows& strip) {
     if (!layout.predictor) return;
-    applyHorizontalPredictor(strip.input.data(), strip.rows, layout.rowBytes, layout.samplesPerPixel,
+    applyHorizontalPredictor(strip.bytes, strip.rows, layout.rowBytes, layout.samplesPerPixel,
                              layout.bitsPerSample / 8u);
 }
 
@@ -34,13 +34,14 @@ public:
     DeflateStrips(const DeflateStrips&) = delete;
     DeflateStrips& operator=(const DeflateStrips&) = delete;
 
-    void compress(Chunk& strip) override {
+    void compress(const StripRows& strip, std::vector<std::uint8_t>& out) override {
         predict(layout, strip);
-        strip.output.resize(libdeflate_zlib_compress_bound(compressor, strip.input.size()));
-        const std::size_t n = libdeflate_zlib_compress(compressor, strip.input.data(), strip.input.size(),
-                                                       strip.output.data(), strip.output.size());
+        const std::size_t start = out.size();
+        const std::size_t bound = libdeflate_zlib_compress_bound(compressor, strip.size);
+        out.resize(start + bound);
+        const std::size_t n = libdeflate_zlib_compress(compressor, strip.bytes, strip.size, out.data() + start, bound);
         if (n == 0) failSetup("the deflate output exceeded its bound");
-        strip.output.resize(n);
+        out.resize(start + n);
     }
 
 private:
@@ -58,13 +59,14 @@ public:
     ZstdStrips(const ZstdStrips&) = delete;
     ZstdStrips& operator=(const ZstdStrips&) = delete;
 
-    void compress(Chunk& strip) override {
+    void compress(const StripRows& strip, std::vector<std::uint8_t>& out) override {
         predict(layout, strip);
-        strip.output.resize(ZSTD_compressBound(strip.input.size()));
-        const std::size_t n = ZSTD_compressCCtx(context, strip.output.data(), strip.output.size(), strip.input.data(),
-                                                strip.input.size(), layout.level);
+        const std::size_t start = out.size();
+        const std::size_t bound = ZSTD_compressBound(strip.size);
+        out.resize(start + bound);
+        const std::size_t n = ZSTD_compressCCtx(context, out.data() + start, bound, strip.bytes, strip.size, layout.level);
         if (ZSTD_isError(n) != 0) failSetup(ZSTD_getErrorName(n));
-        strip.output.resize(n);
+        out.resize(start + n);
     }
 
 private:
@@ -110,21 +112,18 @@ public:
     LzwStrips(const LzwStrips&) = delete;
     LzwStrips& operator=(const LzwStrips&) = delete;
 
-    void compress(Chunk& strip) override {
-        if (swapSamples) swapToHost(strip.input);
-        strip.output.clear();
-        capture = &strip.output;
-        const tmsize_t n = TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(strip.index), strip.input.data(),
-                                                 static_cast<tmsize_t>(strip.input.size()));
+    void compress(const StripRows& strip, std::vector<std::uint8_t>& out) override {
+        if (swapSamples) swapToHost(strip);
+        capture = &out;
+        const tmsize_t n = TIFFWriteEncodedStrip(tif, strip.index, strip.bytes, static_cast<tmsize_t>(strip.size));
         capture = nullptr;
         if (n < 0) failSetup("libtiff's LZW encoder failed");
     }
 
 private:
-    void swapToHost(std::vector<std::uint8_t>& bytes) const {
+    void swapToHost(const StripRows& strip) const {
         const std::size_t n = layout.bitsPerSample / 8u;
-        for (std::size_t i = 0; i + n <= bytes.size(); i += n) std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                                                                            bytes.begin() + static_cast<std::ptrdiff_t>(i + n));
+        for (std::size_t i = 0; i + n <= strip.size; i += n) std::reverse(strip.bytes + i, strip.bytes + i + n);
     }
 
     // The private file: every strip starts just past the header, and only

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ImageWriter.h"
-#include "OrderedPipeline.h"
 
 namespace geospot_tool {
 
@@ -31,13 +31,19 @@ std::uint32_t rowsPerStripFor(std::size_t rowBytes, std::uint32_t height);
 // The level that a compression uses for -1; throws WriteError naming the range for one out of range.
 int effectiveLevel(TiffCompression compression, int level);
 
+// The rows of one strip as stored before compression.
+struct StripRows {
+    std::uint8_t* bytes;  // rows x rowBytes, samples little-endian; the compressor may change them
+    std::size_t size;
+    std::uint32_t rows;
+    std::uint32_t index;  // the strip's number in the image
+};
+
 class StripCompressor {
 public:
     virtual ~StripCompressor() = default;
-    // strip.input holds strip.rows rows of the image as they are stored
-    // (little-endian samples); strip.index is the strip's number. Fills
-    // strip.output; may change strip.input.
-    virtual void compress(Chunk& strip) = 0;
+    // Appends the bytes stored for the strip to out.
+    virtual void compress(const StripRows& strip, std::vector<std::uint8_t>& out) = 0;
 
 protected:
     StripCompressor() = default;

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -72,13 +73,23 @@ StripLayout stripLayoutOf(const ImageInfo& info, const PixelModel& model, const 
     return l;
 }
 
+// Strips handed to a worker at once: about 256 KiB of rows, at least one strip.
+std::uint32_t stripsPerGroupFor(const StripLayout& l) {
+    constexpr std::size_t kGroupBytes = 256 * 1024;
+    const std::size_t stripBytes = static_cast<std::size_t>(l.rowsPerStrip) * l.rowBytes;
+    const std::size_t strips = stripBytes == 0 ? 1 : kGroupBytes / stripBytes;
+    const std::uint32_t all = (l.height + l.rowsPerStrip - 1) / l.rowsPerStrip;
+    return static_cast<std::uint32_t>(std::clamp<std::size_t>(strips, 1, std::max<std::uint32_t>(all, 1)));
+}
+
 // Strips of rows, compressed on the image's threads and written in order.
 // The file is little-endian whatever the host, as the delivered samples are,
 // so that strips are stored as they are made.
 class TiffWriter final : public ImageWriter {
 public:
     TiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
-        : target(out.target()), layout(stripLayoutOf(info, model, settings)) {
+        : target(out.target()), layout(stripLayoutOf(info, model, settings)),
+          stripsPerGroup(stripsPerGroupFor(layout)), groupRows(stripsPerGroup * layout.rowsPerStrip) {
         installHandlers();
         tiffMessage[0] = '\0';
         try {
@@ -134,26 +145,30 @@ public:
         const unsigned threads = compressed ? settings.threads : 1;
         compressors.resize(threads <= 1 ? 1 : threads);
         pipeline = std::make_unique<OrderedPipeline>(
-            threads,
-            [this, compressed](Chunk& strip, unsigned w) {
-                if (!compressed) {
-                    strip.output.swap(strip.input);
-                    return;
-                }
-                if (compressors[w] == nullptr) compressors[w] = makeStripCompressor(layout);
-                compressors[w]->compress(strip);
-            },
-            [this](Chunk& strip) { writeStrip(strip); });
+            threads, [this, compressed](Chunk& group, unsigned w) { encodeGroup(group, w, compressed); },
+            [this](Chunk& group) { writeGroup(group); });
     }
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
     void writeRow(const std::uint8_t* row) override {
-        Chunk& strip = pipeline->fresh();
-        strip.input.insert(strip.input.end(), row, row + layout.rowBytes);
-        ++strip.rows;
+        Chunk& group = pipeline->fresh();
+        group.input.insert(group.input.end(), row, row + layout.rowBytes);
+        ++group.rows;
         ++rowsTaken;
-        if (strip.rows == layout.rowsPerStrip || rowsTaken == layout.height) pipeline->submit();
+        if (group.rows == groupRows || rowsTaken == layout.height) pipeline->submit();
+    }
+    bool writeRows(RowSource& rows) override {
+        if (pipeline->workers() <= 1) return false;
+        source = &rows;
+        const std::uint32_t groups = (layout.height + groupRows - 1) / groupRows;
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            Chunk& group = pipeline->fresh();
+            group.rows = std::min(groupRows, layout.height - g * groupRows);
+            pipeline->submit();
+        }
+        rowsTaken = layout.height;
+        return true;
     }
     void finish() override {
         pipeline->finish();
@@ -163,11 +178,40 @@ public:
     }
 
 private:
-    void writeStrip(const Chunk& strip) {
+    // A chunk is a few consecutive strips, so that a worker reading its own
+    // rows reads a stretch of the file at a time. Each strip is compressed on
+    // its own, into one piece of the chunk's output.
+    void encodeGroup(Chunk& group, unsigned w, bool compressed) {
+        const std::uint32_t firstStrip = static_cast<std::uint32_t>(group.index) * stripsPerGroup;
+        if (source != nullptr) {
+            group.input.resize(static_cast<std::size_t>(group.rows) * layout.rowBytes);
+            source->read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows,
+                         group.input.data());
+        }
+        if (compressed && compressors[w] == nullptr) compressors[w] = makeStripCompressor(layout);
+        for (std::uint32_t row = 0, k = 0; row < group.rows; row += layout.rowsPerStrip, ++k) {
+            const std::uint32_t rows = std::min(layout.rowsPerStrip, group.rows - row);
+            const std::size_t bytes = static_cast<std::size_t>(rows) * layout.rowBytes;
+            if (compressed) {
+                const std::size_t before = group.output.size();
+                compressors[w]->compress(
+                    StripRows{group.input.data() + static_cast<std::size_t>(row) * layout.rowBytes, bytes, rows,
+                              firstStrip + k},
+                    group.output);
+                group.pieces.push_back(group.output.size() - before);
+            } else {
+                group.pieces.push_back(bytes);
+            }
+        }
+        if (!compressed) group.output.swap(group.input);
+    }
+    void writeGroup(Chunk& group) {
         tiffMessage[0] = '\0';
-        if (TIFFWriteRawStrip(tif.get(), static_cast<std::uint32_t>(strip.index), const_cast<std::uint8_t*>(strip.output.data()),
-                              static_cast<tmsize_t>(strip.output.size())) < 0) {
-            fail();
+        std::uint32_t strip = static_cast<std::uint32_t>(group.index) * stripsPerGroup;
+        std::size_t at = 0;
+        for (const std::size_t bytes : group.pieces) {
+            if (TIFFWriteRawStrip(tif.get(), strip++, group.output.data() + at, static_cast<tmsize_t>(bytes)) < 0) fail();
+            at += bytes;
         }
     }
     [[noreturn]] void fail(const std::string& why) const {
@@ -179,9 +223,12 @@ private:
 
     std::string target;
     StripLayout layout;
+    std::uint32_t stripsPerGroup;
+    std::uint32_t groupRows;
     std::unique_ptr<TIFF, TiffCloser> tif;
     std::uint32_t rowsTaken = 0;
     std::vector<std::uint16_t> red, green, blue;
+    RowSource* source = nullptr;  // rows the workers read themselves, when the writer was given them
     std::vector<std::unique_ptr<StripCompressor>> compressors;
     std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
 };

@@ -1,0 +1,56 @@
+#include "ImageRows.h"
+
+#include <utility>
+
+#include "Interrupt.h"
+
+namespace geospot_tool {
+
+namespace {
+
+constexpr std::uint64_t kProgressEvery = 64;  // rows between progress updates
+
+bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
+    return a.width == b.width && a.height == b.height && a.bitsPerSample == b.bitsPerSample &&
+           a.samplesPerPixel == b.samplesPerPixel;
+}
+
+} // namespace
+
+ImageRows::ImageRows(const ModuleLibrary& library, std::string file, GeoSpotImage& image, ProgressSlot& slot,
+                     unsigned workers)
+    : module(library), path(std::move(file)), first(image), progress(slot), readers(workers == 0 ? 1 : workers) {
+    readers[0].image = &first;
+}
+
+ImageRows::Reader& ImageRows::readerOf(unsigned worker) {
+    Reader& r = readers.at(worker);
+    if (r.image == nullptr) {
+        r.own = std::make_unique<GeoSpotImage>(module, path);
+        r.own->requireRows();
+        // The file is opened again: it must still be the image being converted.
+        if (!sameLayout(r.own->info(), first.info()) || r.own->rowBytes() != first.rowBytes()) {
+            throw ImageError("changed while it was being converted");
+        }
+        r.image = r.own.get();
+    }
+    return r;
+}
+
+void ImageRows::read(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
+    if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
+    Reader& r = readerOf(worker);
+    const std::size_t rowBytes = first.rowBytes();
+    if (firstRow < r.next) throw ImageError("rows asked for out of order");
+    if (firstRow > r.next) {
+        r.scratch.resize(rowBytes == 0 ? 1 : rowBytes);
+        r.image->passRows(r.next, firstRow, r.scratch.data());
+    }
+    for (std::uint32_t i = 0; i < count; ++i) r.image->readRow(firstRow + static_cast<std::int32_t>(i), into + i * rowBytes);
+    r.next = firstRow + static_cast<std::int32_t>(count);
+    const std::uint64_t before = rowsRead.fetch_add(count);
+    const std::uint64_t height = static_cast<std::uint64_t>(first.info().height);
+    if ((before + count) / kProgressEvery != before / kProgressEvery) progress.set(before + count, height);
+}
+
+} // namespace geospot_tool

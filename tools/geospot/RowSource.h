@@ -1,0 +1,23 @@
+// Rows of one image read by the threads that encode them: each worker reads
+// the rows of its own strips or blocks, so that reading is shared out too.
+#pragma once
+
+#include <cstdint>
+
+namespace geospot_tool {
+
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Rows [first, first + count) one after another into `into`, for worker
+    // `worker`; each worker asks for rows further down than those it had before.
+    // Throws ImageError.
+    virtual void read(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) = 0;
+
+protected:
+    RowSource() = default;
+    RowSource(const RowSource&) = default;
+    RowSource& operator=(const RowSource&) = default;
+};
+
+} // namespace geospot_tool
