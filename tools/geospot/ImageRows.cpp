@@ -29,7 +29,8 @@ ImageRows::Reader& ImageRows::readerOf(unsigned worker) {
         r.own = std::make_unique<GeoSpotImage>(module, path);
         r.own->requireRows();
         // The file is opened again: it must still be the image being converted.
-        if (!sameLayout(r.own->info(), first.info()) || r.own->rowBytes() != first.rowBytes()) {
+        if (!sameLayout(r.own->info(), first.info()) || r.own->rowBytes() != first.rowBytes() ||
+            r.own->pixelFileSize() != first.pixelFileSize()) {
             throw ImageError("changed while it was being converted");
         }
         r.image = r.own.get();

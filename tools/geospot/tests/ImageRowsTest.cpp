@@ -71,12 +71,17 @@ TEST(ImageRows, AFileReplacedByAnotherImageIsRefused) {
     ImageRows rows(module, dir.file("in.bil"), image, progress, 2);
     std::vector<std::uint8_t> buffer(image.rowBytes() * 2);
     rows.read(0, 0, 2, buffer.data());
-    samples::writeSample(sceneOf(38, 50), dir.file("in"));  // the next worker opens another picture
-    try {
-        rows.read(1, 2, 2, buffer.data());
-        FAIL() << "a second reader of another image was taken";
-    } catch (const ImageError& e) {
-        EXPECT_STREQ(e.what(), "changed while it was being converted");
+    // The next worker opens another picture: wider, or as wide with a prefix before its rows.
+    samples::SampleDesign prefixed = sceneOf(37, 50);
+    prefixed.skipBytes = 64;
+    for (const samples::SampleDesign& other : {sceneOf(38, 50), prefixed}) {
+        samples::writeSample(other, dir.file("in"));
+        try {
+            rows.read(1, 2, 2, buffer.data());
+            FAIL() << "a second reader of another image was taken";
+        } catch (const ImageError& e) {
+            EXPECT_STREQ(e.what(), "changed while it was being converted");
+        }
     }
 }
 
