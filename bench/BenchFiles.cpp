@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TempDir.h"
+#include "host/ImageTags.h"
 
 namespace bench {
 
@@ -48,7 +49,7 @@ std::string fillerHeaderText(std::size_t bytes) {
 std::string paletteWithTrailingText(std::size_t bytes) {
     std::string text = "! colour map\n";
     char line[64];
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < image_tags::kColorMapEntries; ++i) {
         const int n = std::snprintf(line, sizeof line, "%d %d %d %d\n", i, (i * 3) & 255, (i * 5) & 255, 255 - i);
         text.append(line, static_cast<std::size_t>(n));
     }

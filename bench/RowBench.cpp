@@ -51,7 +51,7 @@ void hostReads(benchmark::State& state, int bands) {
     bench::AlignedBytes row(image.rowBytes);
     int r = 0;
     for (auto _ : state) {
-        if (r == 0) image.file->seek(0, 0);
+        if (r == 0) image.file->seek(0, host_codes::fromStart);
         if (image.file->read(row.data(), rowBytes) != rowBytes) {
             state.SkipWithError("read failed");
             break;

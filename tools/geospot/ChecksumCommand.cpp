@@ -3,19 +3,14 @@
 #include <vector>
 
 #include "Commands.h"
+#include "EveryRow.h"
 #include "GeoSpotImage.h"
 #include "ImageNotes.h"
-#include "Interrupt.h"
 #include "JobRunner.h"
 #include "PrintableText.h"
-#include "RowBuffer.h"
 #include "RowHash.h"
 
 namespace geospot_tool {
-
-namespace {
-constexpr std::int32_t kProgressEvery = 256;  // rows between progress updates
-} // namespace
 
 int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& console) {
     const bool ok = runJobs(o.files, o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
@@ -26,18 +21,10 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
             outcome.err = warningLines(file, notesOn(file, image.info()));
             image.requireRows();
             if (!o.force) image.refuseUnboundedWork();
-            const std::int32_t rows = image.info().height;
             const std::size_t bytes = image.rowBytes();
-            RowBuffer row(bytes);  // one buffer for every row
             RowHash hash;
-            for (std::int32_t y = 0; y < rows; ++y) {
-                if (interruptSignal() != 0) throw ImageError("interrupted");
-                image.readRow(y, row.data());
-                hash.update(row.data(), bytes);
-                if (y % kProgressEvery == 0) {
-                    progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));
-                }
-            }
+            forEachRow(image, progress, kProgressEveryRows, "interrupted",
+                       [&](const std::uint8_t* row) { hash.update(row, bytes); });
             outcome.out = RowHash::hex(hash.digest()) + "  " + printable(file) + "\n";
         } catch (const ImageError& e) {
             outcome.ok = false;

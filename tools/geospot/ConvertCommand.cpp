@@ -6,16 +6,15 @@
 
 #include "AtomicOutputFile.h"
 #include "Commands.h"
+#include "EveryRow.h"
 #include "GeoSpotImage.h"
 #include "ImageRows.h"
 #include "ImageWriter.h"
 #include "ImageNotes.h"
-#include "Interrupt.h"
 #include "JobRunner.h"
 #include "ThreadShare.h"
 #include "PrintableText.h"
 #include "ProtectedFiles.h"
-#include "RowBuffer.h"
 
 namespace geospot_tool {
 
@@ -23,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kProgressEvery = 64;  // rows between progress updates
+constexpr std::int32_t kProgressEvery = 64;  // rows between progress updates: a row costs its encoding too
 
 // DIR/NAME without extension for each input; two inputs must not share one.
 std::vector<std::string> outputStems(const Options& o) {
@@ -60,15 +59,8 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         ImageRows rows(module, file, image, progress, settings.threads);  // outlives the writer's workers
         std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
         if (!writer->writeRows(rows)) {
-            RowBuffer row(image.rowBytes());
-            for (std::int32_t y = 0; y < info.height; ++y) {
-                if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
-                image.readRow(y, row.data());
-                writer->writeRow(row.data());
-                if (y % kProgressEvery == 0) {
-                    progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(info.height));
-                }
-            }
+            forEachRow(image, progress, kProgressEvery, "interrupted; no output was written",
+                       [&](const std::uint8_t* row) { writer->writeRow(row); });
         }
         writer->finish();
         writer.reset();

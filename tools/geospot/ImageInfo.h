@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <geospot/ImageTags.h>
+
 namespace geospot_tool {
 
 struct Colour {
@@ -21,7 +23,7 @@ struct ImageInfo {
     float xResolution = 0.0f;         // pixels per resolution unit
     float yResolution = 0.0f;
     std::int32_t resolutionUnit = 0;  // TIFF codes: 1 none, 2 inch, 3 centimetre
-    std::array<Colour, 256> colourMap{};
+    std::array<Colour, image_tags::kColorMapEntries> colourMap{};
 
     bool threeBands() const { return samplesPerPixel == 3; }
     // The colour map maps every index to the grey of the same level.

@@ -7,19 +7,16 @@
 
 #include "BandStats.h"
 #include "Commands.h"
+#include "EveryRow.h"
 #include "GeoSpotImage.h"
 #include "ImageNotes.h"
-#include "Interrupt.h"
 #include "JobRunner.h"
 #include "Json.h"
 #include "PrintableText.h"
-#include "RowBuffer.h"
 
 namespace geospot_tool {
 
 namespace {
-
-constexpr std::int32_t kProgressEvery = 256;  // rows between progress updates
 
 // The colour map as a JSON word, kept stable for scripts.
 std::string colourMapWord(const ImageInfo& i) {
@@ -149,14 +146,7 @@ std::vector<BandStat> statsOf(GeoSpotImage& image, bool force, ProgressSlot& pro
     image.requireRows();
     if (!force) image.refuseUnboundedWork();
     BandStats stats(image.info());
-    RowBuffer row(image.rowBytes());
-    const std::int32_t rows = image.info().height;
-    for (std::int32_t y = 0; y < rows; ++y) {
-        if (interruptSignal() != 0) throw ImageError("interrupted");
-        image.readRow(y, row.data());
-        stats.addRow(row.data());
-        if (y % kProgressEvery == 0) progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));
-    }
+    forEachRow(image, progress, kProgressEveryRows, "interrupted", [&](const std::uint8_t* row) { stats.addRow(row); });
     return stats.result();
 }
 

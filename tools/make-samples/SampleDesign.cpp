@@ -68,4 +68,14 @@ void deliveredRow(const SampleDesign& design, int y, std::vector<std::uint8_t>& 
     }
 }
 
+std::string deliveredImage(const SampleDesign& design) {
+    std::string all;
+    std::vector<std::uint8_t> row;
+    for (int y = 0; y < design.height; ++y) {
+        deliveredRow(design, y, row);
+        all.append(row.begin(), row.end());
+    }
+    return all;
+}
+
 } // namespace samples

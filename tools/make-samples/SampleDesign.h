@@ -53,5 +53,7 @@ Palette greyRamp();
 // Row y as a reader delivers it: three bands interleaved red, green, blue;
 // a single band packed as stored.
 void deliveredRow(const SampleDesign& design, int y, std::vector<std::uint8_t>& out);
+// Every row as a reader delivers it, one after another.
+std::string deliveredImage(const SampleDesign& design);
 
 } // namespace samples

@@ -19,18 +19,8 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string deliveredBytes(const samples::SampleDesign& design) {
-    std::string all;
-    std::vector<std::uint8_t> row;
-    for (int y = 0; y < design.height; ++y) {
-        samples::deliveredRow(design, y, row);
-        all.append(row.begin(), row.end());
-    }
-    return all;
-}
-
 std::string expectedLine(const samples::SampleDesign& design, const std::string& file) {
-    const std::string bytes = deliveredBytes(design);
+    const std::string bytes = samples::deliveredImage(design);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
     return hex + ("  " + file + "\n");

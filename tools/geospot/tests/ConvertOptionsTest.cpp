@@ -23,22 +23,12 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string deliveredBytes(const SampleDesign& design) {
-    std::string all;
-    std::vector<std::uint8_t> row;
-    for (int y = 0; y < design.height; ++y) {
-        samples::deliveredRow(design, y, row);
-        all.append(row.begin(), row.end());
-    }
-    return all;
-}
-
 TEST(ConvertRaw, IsTheDeliveredRowsOnStandardOutputInAFileAndInAFolder) {
     for (const auto& c : sampleCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         samples::writeSample(c.design, dir.file("in"));
-        const std::string expected = deliveredBytes(c.design);
+        const std::string expected = samples::deliveredImage(c.design);
 
         const ToolResult piped = runTool({"convert", dir.file("in.bil"), "--format", "raw", "-o", "-"});
         ASSERT_EQ(piped.status, 0) << piped.err;

@@ -8,6 +8,8 @@
 #include <string>
 #include <tuple>
 
+#include <geospot/ImageTags.h>
+
 #include "Decoders.h"
 #include "PictureCheck.h"
 #include "ExpectedImage.h"
@@ -65,13 +67,13 @@ void expectPngDensity(const DecodedImage& d, const SampleDesign& design) {
 
 void expectTiffResolution(const DecodedImage& d, const SampleDesign& design) {
     double x = 1.0 / design.width, y = 1.0 / design.height;
-    int unit = 1;
+    int unit = image_tags::unitNone;
     if (design.mapUnits == "meters") {
-        x = 0.01 / design.xdim, y = 0.01 / design.ydim, unit = 3;  // pixels per centimetre
+        x = 0.01 / design.xdim, y = 0.01 / design.ydim, unit = image_tags::unitCentimetre;  // pixels per centimetre
     } else if (design.mapUnits == "feet") {
-        x = 1.0 / 12 / design.xdim, y = 1.0 / 12 / design.ydim, unit = 2;  // pixels per inch
+        x = 1.0 / 12 / design.xdim, y = 1.0 / 12 / design.ydim, unit = image_tags::unitInch;  // pixels per inch
     } else if (design.mapUnits == "inches") {
-        x = 1.0 / design.xdim, y = 1.0 / design.ydim, unit = 2;
+        x = 1.0 / design.xdim, y = 1.0 / design.ydim, unit = image_tags::unitInch;
     }
     ASSERT_TRUE(d.hasResolutionUnit);
     EXPECT_EQ(d.resolutionUnit, unit);

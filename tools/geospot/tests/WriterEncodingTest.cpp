@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <geospot/ImageTags.h>
+
 #include "AtomicOutputFile.h"
 #include "Decoders.h"
 #include "ReferencePng.h"
@@ -61,7 +63,7 @@ ImageInfo infoOf(const ImageCase& c) {
     info.height = kHeight;
     info.bitsPerSample = c.bits;
     info.samplesPerPixel = c.bands;
-    info.photometric = c.bands == 3 ? 2 : c.palette ? 3 : 1;
+    info.photometric = c.bands == 3 ? image_tags::photometricRgb : c.palette ? image_tags::photometricPalette : 1;
     for (std::size_t i = 0; i < info.colourMap.size(); ++i) {
         const auto v = static_cast<std::uint8_t>(i);
         info.colourMap[i] = c.palette ? Colour{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2)}

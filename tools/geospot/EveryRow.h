@@ -1,0 +1,33 @@
+// The one loop of the commands that read every row of an image: row 0 first,
+// through one row buffer, stopping at an interrupt, telling progress as it goes.
+#pragma once
+
+#include <cstdint>
+
+#include "GeoSpotImage.h"
+#include "Interrupt.h"
+#include "ProgressBar.h"
+#include "RowBuffer.h"
+
+namespace geospot_tool {
+
+// Rows between progress updates where a row costs little beyond its reading.
+inline constexpr std::int32_t kProgressEveryRows = 256;
+
+// Hands each row of image (its rows settled by requireRows) to use in turn,
+// as a pointer to rowBytes() bytes; sets progress at every `every`th row.
+// Throws ImageError(interrupted) once an interrupt has come, and whatever
+// readRow and use throw.
+template <typename UseRow>
+void forEachRow(GeoSpotImage& image, ProgressSlot& progress, std::int32_t every, const char* interrupted, UseRow&& use) {
+    RowBuffer row(image.rowBytes());
+    const std::int32_t rows = image.info().height;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        if (interruptSignal() != 0) throw ImageError(interrupted);
+        image.readRow(y, row.data());
+        use(static_cast<const std::uint8_t*>(row.data()));
+        if (y % every == 0) progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));
+    }
+}
+
+} // namespace geospot_tool
