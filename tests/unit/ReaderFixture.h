@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,11 +130,17 @@ private:
     std::size_t from = 0;
 };
 
-// Bytes the C library's heap has handed out and not yet taken back; zero
-// growth means the heap is not glibc's (a sanitizer's, or valgrind's).
-inline long long heapInUse() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
+// Bytes of address space the process holds (VmSize): large band buffers are
+// whole pages mapped for them, so they show here from the open until they are
+// given back; no growth means an allocator that keeps what it is given
+// (a sanitizer's quarantine), where a leak check does this job.
+inline long long addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+    }
+    ADD_FAILURE() << "no VmSize in /proc/self/status";
+    return 0;
 }
 
 } // namespace reader_test

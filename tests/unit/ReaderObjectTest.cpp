@@ -85,7 +85,7 @@ TEST(ReaderObject, DeletionCallsNothingOnTheHostFileOpenedOrNot) {
     EXPECT_TRUE(bands.calls().empty());  // the HostFile is not closed by the module
 }
 
-// Band buffers big enough to stand out in the heap's accounting.
+// Band buffers big enough to stand out in the process's address space.
 HeaderRecord wideThreeBandRecord() {
     HeaderRecord r{};
     r.ncols = 1 << 22;
@@ -100,26 +100,26 @@ HeaderRecord wideThreeBandRecord() {
 TEST(ReaderObject, DeletionGivesBackTheBandBuffers) {
     constexpr long long kBuffers = 3LL << 22;
     Image image("NBANDS 3\nBAND_RGB 321\n");
-    const long long before = heapInUse();
+    const long long before = addressSpaceInUse();
     std::unique_ptr<FileReader> reader = image.withRecord(wideThreeBandRecord());
     ASSERT_EQ(reader->open(0), host_codes::succeeded);
-    if (heapInUse() - before < kBuffers) GTEST_SKIP() << "the heap in use is not glibc's; run under valgrind instead";
+    if (addressSpaceInUse() - before < kBuffers) GTEST_SKIP() << "the band buffers do not show in the address space; run under valgrind instead";
     reader.reset();
-    EXPECT_LT(heapInUse() - before, kBuffers / 8);
+    EXPECT_LT(addressSpaceInUse() - before, kBuffers / 8);
 }
 
 TEST(ReaderObject, ASecondOpenGivesBackTheFirstOpensBandBuffers) {
     constexpr long long kBuffers = 3LL << 22;
     Image image("NBANDS 3\n");
-    const long long before = heapInUse();
+    const long long before = addressSpaceInUse();
     std::unique_ptr<FileReader> reader = image.withRecord(wideThreeBandRecord());
     ASSERT_EQ(reader->open(0), host_codes::succeeded);
-    const long long afterFirst = heapInUse();
-    if (afterFirst - before < kBuffers) GTEST_SKIP() << "the heap in use is not glibc's; run under valgrind instead";
+    const long long afterFirst = addressSpaceInUse();
+    if (afterFirst - before < kBuffers) GTEST_SKIP() << "the band buffers do not show in the address space; run under valgrind instead";
     ASSERT_EQ(reader->open(0), host_codes::succeeded);
-    EXPECT_LT(heapInUse() - afterFirst, kBuffers / 8);
+    EXPECT_LT(addressSpaceInUse() - afterFirst, kBuffers / 8);
     reader.reset();
-    EXPECT_LT(heapInUse() - before, kBuffers / 8);
+    EXPECT_LT(addressSpaceInUse() - before, kBuffers / 8);
 }
 
 } // namespace
