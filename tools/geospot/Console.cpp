@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "Interrupt.h"
 
 namespace geospot_tool {
 
@@ -58,9 +61,13 @@ int Console::outputError() const {
 
 bool Console::finishOutput() {
     std::lock_guard<std::mutex> guard(lock);
-    if (stdoutError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) stdoutError = errno != 0 ? errno : EIO;
+    if (stdoutError == 0) {
+        errno = 0;  // an error flag a writer left holds no errno of its own
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdoutError = errno != 0 ? errno : EIO;
+    }
     if (stdoutError == 0) return true;
-    if (stdoutError == EPIPE) return false;  // the reader has gone: nobody to tell, and SIGPIPE ends us
+    // The reader has gone: nobody to tell, and SIGPIPE ends us.
+    if (stdoutError == EPIPE || interruptSignal() == SIGPIPE) return false;
     clearStatusLocked();
     const std::string text = std::string("geospot: standard output could not be written: ") + std::strerror(stdoutError) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);

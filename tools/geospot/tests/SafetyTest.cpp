@@ -182,6 +182,36 @@ TEST(Safety, AClosedPipeEndsTheCommandLikeAnInterrupt) {
     EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{"small.png"}) << readFile(dir.file("err"));
 }
 
+// `geospot convert x --format png -o - | head -c 1`: whatever the writer was
+// told when the reader went, the command ends by SIGPIPE without a closing
+// word about standard output, whose failure is no news and whose cause would
+// be whatever errno last held.
+TEST(Safety, AnImageToAClosedPipeEndsItWithoutAClosingWord) {
+    TempDir dir;
+    samples::SampleDesign design = samples::findSample("rgb")->design;
+    design.width = 1000;  // more than a pipe holds, in every format
+    design.height = 1000;
+    samples::writeSample(design, dir.file("s"));
+    for (const char* format : {"png", "ppm", "raw"}) {
+        SCOPED_TRACE(format);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);  // the program holds no reading end of its own
+        const pid_t pid = startTool({"convert", "-j", "4", dir.file("s.bil"), "--format", format, "-o", "-"},
+                                    "/dev/fd/" + std::to_string(ends[1]), O_WRONLY, dir.file("err"),
+                                    O_WRONLY | O_CREAT | O_TRUNC);
+        ::close(ends[1]);
+        char first = 0;
+        EXPECT_EQ(::read(ends[0], &first, 1), 1);
+        ::close(ends[0]);  // the reader goes after one byte
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+        EXPECT_EQ(readFile(dir.file("err")).find("standard output could not be written"), std::string::npos)
+            << readFile(dir.file("err"));
+    }
+}
+
 TEST(Safety, OutputThatCannotBeWrittenIsAFailure) {
     TempDir dir;
     samples::writeSample(samples::findSample("rgb")->design, dir.file("s"));
