@@ -5,7 +5,9 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -129,6 +131,46 @@ std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsign
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
+// Rows made on demand for workers that read their own: each worker must ask
+// for rows further down than before, as a reader of the file can deliver them.
+class GeneratedRows final : public RowSource {
+public:
+    GeneratedRows(const ImageCase& c, unsigned workers) : image(c), info(infoOf(c)), next(workers, 0) {}
+    void read(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override {
+        if (first < next.at(worker)) throw std::logic_error("rows asked for out of order");
+        const std::size_t rowBytes = static_cast<std::size_t>(info.rowBytes());
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::vector<std::uint8_t> row = rowOf(image, info, first + static_cast<std::int32_t>(i));
+            std::copy(row.begin(), row.end(), into + i * rowBytes);
+        }
+        next[worker] = first + static_cast<std::int32_t>(count);
+    }
+
+private:
+    ImageCase image;
+    ImageInfo info;
+    std::vector<std::int32_t> next;  // each worker's own entry
+};
+
+// The rows read by the writer's own workers give the bytes of rows handed in one by one.
+std::vector<std::uint8_t> encodeReadByWorkers(const ImageCase& c, const OutputCase& o, unsigned threads,
+                                              const std::string& path) {
+    const ImageInfo info = infoOf(c);
+    EncodeSettings settings;
+    settings.tiffCompression = o.compression;
+    settings.threads = threads;
+    AtomicOutputFile out(path, false);
+    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, pixelModelOf(info, o.format), settings);
+    GeneratedRows rows(c, threads);
+    if (!writer->writeRows(rows)) {
+        for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
+    }
+    writer->finish();
+    writer.reset();
+    out.commit();
+    return fileBytes(path);
+}
+
 class EachEncoding : public testing::TestWithParam<std::tuple<ImageCase, OutputCase>> {};
 
 TEST_P(EachEncoding, SameBytesForAnyThreadCountAndDecodesToTheRows) {
@@ -138,6 +180,8 @@ TEST_P(EachEncoding, SameBytesForAnyThreadCountAndDecodesToTheRows) {
     const std::vector<std::uint8_t> one = encode(image, output, 1, path);
     EXPECT_EQ(encode(image, output, 2, path), one) << "2 threads";
     EXPECT_EQ(encode(image, output, 7, path), one) << "7 threads";
+    EXPECT_EQ(encodeReadByWorkers(image, output, 2, path), one) << "2 threads reading their own rows";
+    EXPECT_EQ(encodeReadByWorkers(image, output, 7, path), one) << "7 threads reading their own rows";
 
     const DecodedImage d = output.format == OutputFormat::png ? tool_tests::decodePng(path)
                                                               : tool_tests::decodeTiff(path);
