@@ -11,7 +11,8 @@ their rows to an image file service; geospot, a host that inspects, converts and
 what a host developer builds against: the headers, the CMake package geospot and pkg-config geospot.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY geospot)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Staged with DESTDIR under the final prefix, so that geospot.pc names /usr.
+# Staged with DESTDIR under the build's own prefix (configure with /usr for
+# Debian's layout), so that geospot.pc names the prefix the package installs to.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
