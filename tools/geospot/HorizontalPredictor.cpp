@@ -1,42 +1,57 @@
 #include "HorizontalPredictor.h"
 
+#include <cstring>
+
 namespace geospot_tool {
 
 namespace {
 
-template <unsigned Bytes>
-std::uint32_t load(const std::uint8_t* p) {
-    std::uint32_t v = 0;
-    for (unsigned k = 0; k < Bytes; ++k) v |= static_cast<std::uint32_t>(p[k]) << (8 * k);
-    return v;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kBigEndianHost = true;
+#else
+constexpr bool kBigEndianHost = false;
+#endif
+
+template <typename T>
+T swapped(T v) {
+    T out = 0;
+    for (std::size_t k = 0; k < sizeof(T); ++k) out = static_cast<T>(out << 8 | ((v >> (8 * k)) & 0xff));
+    return out;
 }
 
-template <unsigned Bytes>
-void store(std::uint8_t* p, std::uint32_t v) {
-    for (unsigned k = 0; k < Bytes; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+// Samples are stored little-endian; on such a host that is the sample itself.
+template <typename T>
+T sampleAt(const std::uint8_t* bytes, std::size_t i) {
+    T v;
+    std::memcpy(&v, bytes + i * sizeof(T), sizeof(T));
+    return kBigEndianHost ? swapped(v) : v;
 }
 
-// From the right end back, so that each left neighbour is still the original.
-template <unsigned Bytes>
-void differenceRow(std::uint8_t* row, std::size_t samples, std::size_t step) {
-    for (std::size_t i = samples; i-- > step;) {
-        std::uint8_t* at = row + i * Bytes;
-        store<Bytes>(at, load<Bytes>(at) - load<Bytes>(at - step * Bytes));
+// Differences against a copy of the row, so that every left neighbour is the
+// original and the loop runs forward, in vector registers.
+template <typename T>
+void differenceRow(std::uint8_t* row, const std::uint8_t* original, std::size_t samples, std::size_t step) {
+    for (std::size_t i = step; i < samples; ++i) {
+        T v = static_cast<T>(sampleAt<T>(original, i) - sampleAt<T>(original, i - step));
+        if (kBigEndianHost) v = swapped(v);
+        std::memcpy(row + i * sizeof(T), &v, sizeof(T));
     }
 }
 
 } // namespace
 
 void applyHorizontalPredictor(std::uint8_t* rows, std::size_t rowCount, std::size_t rowBytes,
-                              unsigned samplesPerPixel, unsigned bytesPerSample) {
+                              unsigned samplesPerPixel, unsigned bytesPerSample, std::vector<std::uint8_t>& scratch) {
+    if (bytesPerSample != 1 && bytesPerSample != 2 && bytesPerSample != 4) return;
     const std::size_t samples = rowBytes / bytesPerSample;
+    scratch.resize(rowBytes);
     for (std::size_t r = 0; r < rowCount; ++r) {
         std::uint8_t* row = rows + r * rowBytes;
+        std::memcpy(scratch.data(), row, rowBytes);
         switch (bytesPerSample) {
-        case 1: differenceRow<1>(row, samples, samplesPerPixel); break;
-        case 2: differenceRow<2>(row, samples, samplesPerPixel); break;
-        case 4: differenceRow<4>(row, samples, samplesPerPixel); break;
-        default: return;
+        case 1: differenceRow<std::uint8_t>(row, scratch.data(), samples, samplesPerPixel); break;
+        case 2: differenceRow<std::uint16_t>(row, scratch.data(), samples, samplesPerPixel); break;
+        default: differenceRow<std::uint32_t>(row, scratch.data(), samples, samplesPerPixel); break;
         }
     }
 }

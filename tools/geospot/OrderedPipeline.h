@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "ByteBuffer.h"
+
 namespace geospot_tool {
 
 struct Chunk {
-    std::vector<std::uint8_t> input;   // filled by the caller
-    std::vector<std::uint8_t> output;  // filled by the encoder
+    ByteBuffer input;                  // filled by the caller
+    ByteBuffer output;                 // filled by the encoder
     std::size_t index = 0;             // place in the output, from 0
     std::uint32_t rows = 0;            // image rows the chunk stands for
     std::uint32_t checksum = 0;        // a value the encoder reports beside the bytes

@@ -72,7 +72,7 @@ StreamLayout streamLayoutOf(const ImageInfo& info, const PixelModel& model) {
 // What one worker keeps between blocks.
 struct BlockWorker {
     ZlibBlockCompressor deflater;
-    std::vector<std::uint8_t> filtered;
+    ByteBuffer filtered;
     std::vector<std::uint8_t> zeros;  // the row above the first
     // The last rows of the worker's previous block, when it reads its rows
     // itself: the context of the next block when that follows on.

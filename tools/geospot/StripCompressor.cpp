@@ -18,10 +18,10 @@ constexpr std::size_t kStripInputBytes = 64 * 1024;
 
 [[noreturn]] void failSetup(const std::string& what) { throw WriteError("TIFF strips could not be compressed: " + what); }
 
-void predict(const StripLayout& layout, const StripRows& strip) {
+void predict(const StripLayout& layout, const StripRows& strip, std::vector<std::uint8_t>& scratch) {
     if (!layout.predictor) return;
     applyHorizontalPredictor(strip.bytes, strip.rows, layout.rowBytes, layout.samplesPerPixel,
-                             layout.bitsPerSample / 8u);
+                             layout.bitsPerSample / 8u, scratch);
 }
 
 // libdeflate's zlib format, what TIFF's deflate compression stores.
@@ -34,8 +34,8 @@ public:
     DeflateStrips(const DeflateStrips&) = delete;
     DeflateStrips& operator=(const DeflateStrips&) = delete;
 
-    void compress(const StripRows& strip, std::vector<std::uint8_t>& out) override {
-        predict(layout, strip);
+    void compress(const StripRows& strip, ByteBuffer& out) override {
+        predict(layout, strip, scratch);
         const std::size_t start = out.size();
         const std::size_t bound = libdeflate_zlib_compress_bound(compressor, strip.size);
         out.resize(start + bound);
@@ -47,6 +47,7 @@ public:
 private:
     StripLayout layout;
     libdeflate_compressor* compressor;
+    std::vector<std::uint8_t> scratch;
 };
 
 // One zstd frame per strip.
@@ -59,8 +60,8 @@ public:
     ZstdStrips(const ZstdStrips&) = delete;
     ZstdStrips& operator=(const ZstdStrips&) = delete;
 
-    void compress(const StripRows& strip, std::vector<std::uint8_t>& out) override {
-        predict(layout, strip);
+    void compress(const StripRows& strip, ByteBuffer& out) override {
+        predict(layout, strip, scratch);
         const std::size_t start = out.size();
         const std::size_t bound = ZSTD_compressBound(strip.size);
         out.resize(start + bound);
@@ -72,6 +73,7 @@ public:
 private:
     StripLayout layout;
     ZSTD_CCtx* context;
+    std::vector<std::uint8_t> scratch;
 };
 
 bool hostIsBigEndian() {
@@ -112,7 +114,7 @@ public:
     LzwStrips(const LzwStrips&) = delete;
     LzwStrips& operator=(const LzwStrips&) = delete;
 
-    void compress(const StripRows& strip, std::vector<std::uint8_t>& out) override {
+    void compress(const StripRows& strip, ByteBuffer& out) override {
         if (swapSamples) swapToHost(strip);
         capture = &out;
         const tmsize_t n = TIFFWriteEncodedStrip(tif, strip.index, strip.bytes, static_cast<tmsize_t>(strip.size));
@@ -145,7 +147,7 @@ private:
     StripLayout layout;
     bool swapSamples;
     TIFF* tif = nullptr;
-    std::vector<std::uint8_t>* capture = nullptr;
+    ByteBuffer* capture = nullptr;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "ImageWriter.h"
 
 namespace geospot_tool {
@@ -43,7 +44,7 @@ class StripCompressor {
 public:
     virtual ~StripCompressor() = default;
     // Appends the bytes stored for the strip to out.
-    virtual void compress(const StripRows& strip, std::vector<std::uint8_t>& out) = 0;
+    virtual void compress(const StripRows& strip, ByteBuffer& out) = 0;
 
 protected:
     StripCompressor() = default;

@@ -21,7 +21,7 @@ ZlibBlockCompressor::ZlibBlockCompressor(int level, int strategy) {
 ZlibBlockCompressor::~ZlibBlockCompressor() { deflateEnd(&stream); }
 
 void ZlibBlockCompressor::compress(const std::uint8_t* preceding, std::size_t precedingBytes, const std::uint8_t* data,
-                                   std::size_t bytes, bool last, std::vector<std::uint8_t>& out) {
+                                   std::size_t bytes, bool last, ByteBuffer& out) {
     if (deflateReset(&stream) != Z_OK) throw std::logic_error("deflateReset failed");
     const std::size_t window = std::min(precedingBytes, kZlibWindowBytes);
     if (window > 0 &&

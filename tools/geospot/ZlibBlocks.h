@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ByteBuffer.h"
+
 namespace geospot_tool {
 
 constexpr std::size_t kZlibWindowBytes = 32 * 1024;
@@ -29,7 +31,7 @@ public:
     // Appends the compressed block to out. preceding: the stream's bytes
     // before the block (only the last 32 KiB count); last: the stream ends with this block.
     void compress(const std::uint8_t* preceding, std::size_t precedingBytes, const std::uint8_t* data,
-                  std::size_t bytes, bool last, std::vector<std::uint8_t>& out);
+                  std::size_t bytes, bool last, ByteBuffer& out);
 
 private:
     z_stream stream{};

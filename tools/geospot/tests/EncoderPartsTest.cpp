@@ -126,7 +126,7 @@ std::vector<std::uint8_t> blockedStream(const std::vector<std::uint8_t>& data, s
                                         bool prime) {
     ZlibBlockCompressor compressor(level, Z_DEFAULT_STRATEGY);
     const auto header = zlibHeader(level);
-    std::vector<std::uint8_t> stream(header.begin(), header.end());
+    ByteBuffer stream(header.begin(), header.end());
     Adler32Sum adler;
     for (std::size_t at = 0; at < data.size(); at += block) {
         const std::size_t n = std::min(block, data.size() - at);
@@ -135,7 +135,7 @@ std::vector<std::uint8_t> blockedStream(const std::vector<std::uint8_t>& data, s
     }
     const auto trailer = adler.trailer();
     stream.insert(stream.end(), trailer.begin(), trailer.end());
-    return stream;
+    return std::vector<std::uint8_t>(stream.begin(), stream.end());
 }
 
 std::vector<std::uint8_t> inflateAll(const std::vector<std::uint8_t>& stream, std::size_t expected) {
@@ -270,17 +270,18 @@ TEST(PngRowFilter, WithoutChoiceRowsStayUnfiltered) {
 // --- TIFF's horizontal predictor ---
 
 TEST(HorizontalPredictor, DifferencesEachChannelModuloTheSampleWidth) {
+    std::vector<std::uint8_t> scratch;
     // Two rows of two 3-sample pixels of 8 bits.
     std::vector<std::uint8_t> eight = {10, 20, 30, 15, 10, 40, 0, 0, 0, 255, 1, 2};
-    applyHorizontalPredictor(eight.data(), 2, 6, 3, 1);
+    applyHorizontalPredictor(eight.data(), 2, 6, 3, 1, scratch);
     EXPECT_EQ(eight, (std::vector<std::uint8_t>{10, 20, 30, 5, 246, 10, 0, 0, 0, 255, 1, 2}));
     // One row of three 16-bit grey samples, little-endian: 0x0100, 0x00ff, 0x0300.
     std::vector<std::uint8_t> sixteen = {0x00, 0x01, 0xff, 0x00, 0x00, 0x03};
-    applyHorizontalPredictor(sixteen.data(), 1, 6, 1, 2);
+    applyHorizontalPredictor(sixteen.data(), 1, 6, 1, 2, scratch);
     EXPECT_EQ(sixteen, (std::vector<std::uint8_t>{0x00, 0x01, 0xff, 0xff, 0x01, 0x02}));
     // 32-bit: 1, then 0 (the difference wraps).
     std::vector<std::uint8_t> wide = {1, 0, 0, 0, 0, 0, 0, 0};
-    applyHorizontalPredictor(wide.data(), 1, 8, 1, 4);
+    applyHorizontalPredictor(wide.data(), 1, 8, 1, 4, scratch);
     EXPECT_EQ(wide, (std::vector<std::uint8_t>{1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}));
 }
 
