@@ -312,12 +312,14 @@ const char* helpText(const std::string& command) {
            "  --module PATH   the reader module to load (default: geospot-reader.so beside this\n"
            "                  program, else the one installed with it: ../lib/geospot/, or\n"
            "                  ../lib/<multiarch>/geospot/ in a Debian layout)\n"
-           "  -j N            files processed at a time (default: one per core)\n"
+           "  -j N            the number of threads (default: one per core): files processed\n"
+           "                  at a time, and in convert the strips of each as well\n"
            "  -h, --help      help; 'geospot COMMAND --help' for a command\n"
            "  --version       the version of geospot\n"
            "\n"
-           "exit status: 0 all went well, 1 a file failed (or standard output could not be\n"
-           "written), 2 the command line was wrong. 'man geospot' tells more.\n";
+           "exit status: 0 all went well, 1 a file failed (or the module could not be loaded,\n"
+           "or standard output could not be written), 2 the command line was wrong.\n"
+           "'man geospot' tells more.\n";
 }
 
 } // namespace geospot_tool
