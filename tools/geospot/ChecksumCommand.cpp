@@ -19,8 +19,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
         try {
             GeoSpotImage image(module, file);
             outcome.err = warningLines(file, notesOn(file, image.info()));
-            image.requireRows();
-            if (!o.force) image.refuseUnboundedWork();
+            readyForEveryRow(image, o.force);
             const std::size_t bytes = image.rowBytes();
             RowHash hash;
             forEachRow(image, progress, kProgressEveryRows, "interrupted",

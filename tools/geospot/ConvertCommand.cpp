@@ -45,8 +45,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
     try {
         GeoSpotImage image(module, file);
         outcome.err = warningLines(file, notesOn(file, image.info()));
-        image.requireRows();
-        if (!o.force) image.refuseUnboundedWork();
+        readyForEveryRow(image, o.force);
         const ImageInfo& info = image.info();
         const PixelModel model = pixelModelOf(info, o.format);
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;

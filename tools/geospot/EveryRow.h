@@ -1,5 +1,6 @@
-// The one loop of the commands that read every row of an image: row 0 first,
-// through one row buffer, stopping at an interrupt, telling progress as it goes.
+// How the commands that read every row of an image get it ready and read
+// its rows: row 0 first, through one row buffer, stopping at an interrupt,
+// telling progress as it goes.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,15 @@ namespace geospot_tool {
 // Rows between progress updates where a row costs little beyond its reading.
 inline constexpr std::int32_t kProgressEveryRows = 256;
 
-// Hands each row of image (its rows settled by requireRows) to use in turn,
+// Settles the rows of image for reading every one of them and, unless forced,
+// refuses an image that would deliver far more than its pixel file holds;
+// throws ImageError.
+inline void readyForEveryRow(GeoSpotImage& image, bool force) {
+    image.requireRows();
+    if (!force) image.refuseUnboundedWork();
+}
+
+// Hands each row of image (made ready as above) to use in turn,
 // as a pointer to rowBytes() bytes; sets progress at every `every`th row.
 // Throws ImageError(interrupted) once an interrupt has come, and whatever
 // readRow and use throw.

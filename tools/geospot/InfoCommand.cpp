@@ -143,8 +143,7 @@ std::string jsonReport(const std::string& file, const ImageInfo& i, const ImageN
 }
 
 std::vector<BandStat> statsOf(GeoSpotImage& image, bool force, ProgressSlot& progress) {
-    image.requireRows();
-    if (!force) image.refuseUnboundedWork();
+    readyForEveryRow(image, force);
     BandStats stats(image.info());
     forEachRow(image, progress, kProgressEveryRows, "interrupted", [&](const std::uint8_t* row) { stats.addRow(row); });
     return stats.result();
