@@ -62,8 +62,14 @@ int Console::outputError() const {
 bool Console::finishOutput() {
     std::lock_guard<std::mutex> guard(lock);
     if (stdoutError == 0) {
-        errno = 0;  // an error flag a writer left holds no errno of its own
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdoutError = errno != 0 ? errno : EIO;
+        errno = 0;
+        if (std::fflush(stdout) != 0) {
+            stdoutError = errno != 0 ? errno : EIO;
+        } else if (std::ferror(stdout)) {
+            // An image written to standard output failed, and its writer told
+            // the cause with the file's name: a failure, but no news.
+            return false;
+        }
     }
     if (stdoutError == 0) return true;
     // The reader has gone: nobody to tell, and SIGPIPE ends us.

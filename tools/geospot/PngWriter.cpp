@@ -241,7 +241,7 @@ private:
     bool begin(png_uint_32 width, png_uint_32 height, int depth, int type, int paletteSize, std::uint32_t xDensity,
                std::uint32_t yDensity) {
         if (setjmp(png_jmpbuf(h.png))) return false;
-        png_init_io(h.png, stream);
+        png_set_write_fn(h.png, stream, &writeData, &flushData);
         png_set_IHDR(h.png, h.info, width, height, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         if (paletteSize > 0) png_set_PLTE(h.png, h.info, plte, paletteSize);
@@ -278,6 +278,16 @@ private:
         png_longjmp(p, 1);
     }
     static void onWarning(png_structp, png_const_charp) {}
+    // libpng's own stdio writer says only "Write Error"; the user wants the
+    // system's reason (a full disk, a closed pipe).
+    static void writeData(png_structp p, png_bytep data, png_size_t length) {
+        if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(p))) != length) {
+            png_error(p, std::strerror(errno != 0 ? errno : EIO));
+        }
+    }
+    static void flushData(png_structp p) {
+        if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(p))) != 0) png_error(p, std::strerror(errno));
+    }
 
     std::string target;
     std::FILE* stream;

@@ -233,6 +233,29 @@ TEST(Safety, OutputThatCannotBeWrittenIsAFailure) {
     }
 }
 
+// An image streamed into a full device: the failure is told once, with the
+// system's reason, whichever writer met it.
+TEST(Safety, AnImageIntoAFullDeviceIsToldOnceWithItsCause) {
+    TempDir dir;
+    samples::SampleDesign design = samples::findSample("rgb")->design;
+    design.width = 1000;  // more than the writers buffer, in every format
+    design.height = 1000;
+    samples::writeSample(design, dir.file("s"));
+    for (const char* format : {"png", "ppm", "raw"}) {
+        SCOPED_TRACE(format);
+        const pid_t pid = startTool({"convert", dir.file("s.bil"), "--format", format, "-o", "-"}, "/dev/full",
+                                    O_WRONLY, dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = readFile(dir.file("err"));
+        EXPECT_TRUE(contains(err, "could not be written: No space left on device")) << err;
+        EXPECT_EQ(err.find("could not be written"), err.rfind("could not be written")) << err;
+    }
+}
+
 // Files of one size go in the order named, one at a time: the first result
 // line fails, and the files after it are not begun.
 TEST(Safety, NoFileIsBegunOnceStandardOutputHasFailed) {
