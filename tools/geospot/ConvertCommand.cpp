@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kProgressEvery = 64;  // rows between progress updates: a row costs its encoding too
-
 // DIR/NAME without extension for each input; two inputs must not share one.
 std::vector<std::string> outputStems(const Options& o) {
     std::vector<std::string> stems;
@@ -58,7 +56,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         ImageRows rows(module, file, image, progress, settings.threads);  // outlives the writer's workers
         std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
         if (!writer->writeRows(rows)) {
-            forEachRow(image, progress, kProgressEvery, "interrupted; no output was written",
+            forEachRow(image, progress, kProgressEveryEncodedRows, kConversionInterrupted,
                        [&](const std::uint8_t* row) { writer->writeRow(row); });
         }
         writer->finish();

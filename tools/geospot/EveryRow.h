@@ -14,6 +14,10 @@ namespace geospot_tool {
 
 // Rows between progress updates where a row costs little beyond its reading.
 inline constexpr std::int32_t kProgressEveryRows = 256;
+// Rows between progress updates of a conversion: a row costs its encoding too.
+inline constexpr std::int32_t kProgressEveryEncodedRows = 64;
+// What an interrupted conversion says: its temporary output is removed.
+inline constexpr char kConversionInterrupted[] = "interrupted; no output was written";
 
 // Settles the rows of image for reading every one of them and, unless forced,
 // refuses an image that would deliver far more than its pixel file holds;

@@ -2,13 +2,12 @@
 
 #include <utility>
 
+#include "EveryRow.h"
 #include "Interrupt.h"
 
 namespace geospot_tool {
 
 namespace {
-
-constexpr std::uint64_t kProgressEvery = 64;  // rows between progress updates
 
 bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
     return a.width == b.width && a.height == b.height && a.bitsPerSample == b.bitsPerSample &&
@@ -39,7 +38,7 @@ ImageRows::Reader& ImageRows::readerOf(unsigned worker) {
 }
 
 void ImageRows::read(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
-    if (interruptSignal() != 0) throw ImageError("interrupted; no output was written");
+    if (interruptSignal() != 0) throw ImageError(kConversionInterrupted);
     Reader& r = readerOf(worker);
     const std::size_t rowBytes = first.rowBytes();
     if (firstRow < r.next) throw ImageError("rows asked for out of order");
@@ -51,7 +50,8 @@ void ImageRows::read(unsigned worker, std::int32_t firstRow, std::uint32_t count
     r.next = firstRow + static_cast<std::int32_t>(count);
     const std::uint64_t before = rowsRead.fetch_add(count);
     const std::uint64_t height = static_cast<std::uint64_t>(first.info().height);
-    if ((before + count) / kProgressEvery != before / kProgressEvery) progress.set(before + count, height);
+    const std::uint64_t every = kProgressEveryEncodedRows;
+    if ((before + count) / every != before / every) progress.set(before + count, height);
 }
 
 } // namespace geospot_tool
