@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "GeoSpotImage.h"
+
 namespace geospot_tool {
 
 namespace {
@@ -38,6 +40,16 @@ std::string fittedName(const std::string& name, const std::string& dir) {
 
 } // namespace
 
+void AtomicOutputFile::refuseNonRegularTarget() const {
+    // Renaming over a device, FIFO or socket (or a link to one: /dev/null,
+    // /dev/stdout) would replace it with a plain file.
+    struct stat st {};
+    if (::stat(targetPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
+    if (S_ISDIR(st.st_mode)) fail("could not be written", EISDIR);
+    throw WriteError("output " + targetPath + " is " + kindOf(st.st_mode) +
+                     ", not a regular file; -o - writes to standard output");
+}
+
 AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
     : targetPath(std::move(target)), durable(syncToDisk) {
     if (isStandardOutput(targetPath)) {
@@ -47,6 +59,7 @@ AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
         fd = STDOUT_FILENO;
         return;
     }
+    refuseNonRegularTarget();
     const auto slash = targetPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
@@ -84,8 +97,7 @@ void AtomicOutputFile::commit() {
     const int closed = std::fclose(file);
     file = nullptr;
     if (closed != 0) fail("could not be written", errno);
-    struct stat st {};
-    if (::stat(targetPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("could not be written", EISDIR);
+    refuseNonRegularTarget();
     if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) fail("could not be put in place", errno);
     committed = true;
 }

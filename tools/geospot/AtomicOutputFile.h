@@ -33,6 +33,8 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what, int error) const;
+    // Throws WriteError when the target exists and is no regular file.
+    void refuseNonRegularTarget() const;
 
     std::string targetPath;
     std::string tempPath;

@@ -51,15 +51,6 @@ const char* kernelFileSystem(int fd) {
     }
 }
 
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    return "not a regular file";
-}
-
 struct Descriptor {
     int fd;
     ~Descriptor() {
@@ -73,6 +64,15 @@ struct Descriptor {
 };
 
 } // namespace
+
+const char* kindOf(unsigned mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file";
+}
 
 bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes) {
     return deliveredBytes > kDeliveredPerStoredByte * pixelFileBytes + kDeliveredSlackBytes;

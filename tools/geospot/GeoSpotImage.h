@@ -24,6 +24,9 @@ struct NotAnImageError : ImageError {
     using ImageError::ImageError;
 };
 
+// What a file of this mode (st_mode) is that is not a regular file: "a FIFO", "a folder", ...
+const char* kindOf(unsigned mode);
+
 class GeoSpotImage {
 public:
     // Recognises and opens the pixel file at path; throws NotAnImageError

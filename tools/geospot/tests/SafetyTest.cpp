@@ -74,6 +74,40 @@ TEST(Safety, AnOutputThatIsAnInputOrItsCompanionIsRefused) {
     EXPECT_EQ(listFolder(dir.file("p")), (std::vector<std::string>{"img.hdr", "img.png"}));
 }
 
+// An output that is a FIFO, or a link to a device, is not replaced by a plain
+// file: -o /dev/null run as root would otherwise leave /dev/null a file.
+TEST(Safety, AnOutputThatIsNoRegularFileIsRefusedAndKept) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->design, dir.file("g"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.file("null.raw"));
+    fs::create_directory(dir.file("out"));
+    ASSERT_EQ(::mkfifo(dir.file("out/g.tif").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"convert", dir.file("g.bil"), "-o", dir.file("fifo.png")}, "output " + dir.file("fifo.png") + " is a FIFO"},
+        {{"convert", dir.file("g.bil"), "-o", dir.file("null.raw")},
+         "output " + dir.file("null.raw") + " is a character device, not a regular file; -o - writes to standard output"},
+        {{"convert", dir.file("g.bil"), "--out-dir", dir.file("out"), "--format", "tiff"},
+         "output " + dir.file("out/g.tif") + " is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ToolResult run = runTool(c.args);  // opening a FIFO to write would hang here
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo.png")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("null.raw")));
+    EXPECT_TRUE(fs::is_fifo(dir.file("out/g.tif")));
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"fifo.png", "g.bil", "g.hdr", "null.raw", "out"}));
+    EXPECT_EQ(listFolder(dir.file("out")), (std::vector<std::string>{"g.tif"}));
+}
+
 // "-" as the output is standard output, never the file of that name, even when that file is the input.
 TEST(Safety, StandardOutputIsNoFileOfTheName) {
     TempDir dir;
