@@ -26,8 +26,18 @@ def module_path(module=None):
     return os.environ.get("GEOSPOT_MODULE") or DEFAULT_MODULE
 
 
+def _system_path(path):
+    """`path` as the bytes the system sees: a str from os.listdir that holds
+    a name which is not UTF-8 reaches the same file, and a NUL, where the
+    system would cut the name short and so name another file, is refused."""
+    raw = os.fsencode(path)
+    if b"\0" in raw:
+        raise ValueError(f"embedded null byte in {path!r}")
+    return raw
+
+
 def open(path, module=None):  # noqa: A001 - the package's verb, as in io.open
     """Opens the GeoSPOT image whose pixel file is `path` through the reader
     module (see module_path). Raises NotAnImage when the module does not
     recognise the file, ReadError when it cannot be opened."""
-    return Image(os.fspath(path), module_path(module))
+    return Image(_system_path(path), _system_path(module_path(module)))

@@ -23,6 +23,30 @@ std::pair<std::int32_t, std::int32_t> rowRange(const PythonImage& image, const p
     return {static_cast<std::int32_t>(start), static_cast<std::int32_t>(start + length)};
 }
 
+// Paths and the messages that begin with them are the system's bytes: decoded
+// as os.fsdecode does, a name that is not UTF-8 comes back as Python names it.
+py::str systemText(const std::string& text) {
+    PyObject* decoded = PyUnicode_DecodeFSDefaultAndSize(text.data(), static_cast<py::ssize_t>(text.size()));
+    if (decoded == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
+PyObject* errorType = nullptr;
+PyObject* notAnImageType = nullptr;
+PyObject* readErrorType = nullptr;
+
+void raiseWithSystemText(std::exception_ptr thrown) {
+    if (!thrown) return;
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const geospot_python::Error& e) {
+        PyObject* type = dynamic_cast<const geospot_python::NotAnImage*>(&e) != nullptr ? notAnImageType
+                         : dynamic_cast<const geospot_python::ReadError*>(&e) != nullptr ? readErrorType
+                                                                                          : errorType;
+        PyErr_SetObject(type, systemText(e.what()).ptr());
+    }
+}
+
 } // namespace
 
 PYBIND11_MODULE(_geospot, m) {
@@ -37,13 +61,17 @@ PYBIND11_MODULE(_geospot, m) {
     auto readError = py::register_exception<geospot_python::ReadError>(m, "ReadError", error.ptr());
     readError.attr("__module__") = "geospot";
     readError.attr("__doc__") = "A GeoSPOT image, or the module, failed while being opened or read.";
+    errorType = error.ptr();
+    notAnImageType = notAnImage.ptr();
+    readErrorType = readError.ptr();
+    py::register_exception_translator(raiseWithSystemText);  // tried before the translators above
 
     py::class_<PythonImage> image(m, "Image", "One GeoSPOT image, opened through the reader module.");
     image.attr("__module__") = "geospot";
     image
         .def(py::init<std::string, const std::string&>(), py::arg("path"), py::arg("module"),
              py::call_guard<py::gil_scoped_release>())
-        .def_property_readonly("path", &PythonImage::path, "The pixel file.")
+        .def_property_readonly("path", [](const PythonImage& i) { return systemText(i.path()); }, "The pixel file.")
         .def_property_readonly("width", [](const PythonImage& i) { return i.info().width; })
         .def_property_readonly("height", [](const PythonImage& i) { return i.info().height; })
         .def_property_readonly("bands", [](const PythonImage& i) { return i.info().samplesPerPixel; })
@@ -72,8 +100,8 @@ PYBIND11_MODULE(_geospot, m) {
         .def("__exit__", [](PythonImage& i, const py::args&) { i.close(); }, py::call_guard<py::gil_scoped_release>())
         .def("__repr__", [](const PythonImage& i) {
             const auto& info = i.info();
-            return "<geospot.Image " + i.path() + ": " + std::to_string(info.width) + " x " +
-                   std::to_string(info.height) + ", " + std::to_string(info.samplesPerPixel) + " band(s) of " +
-                   std::to_string(info.bitsPerSample) + " bits>";
+            return systemText("<geospot.Image " + i.path() + ": " + std::to_string(info.width) + " x " +
+                              std::to_string(info.height) + ", " + std::to_string(info.samplesPerPixel) +
+                              " band(s) of " + std::to_string(info.bitsPerSample) + " bits>");
         });
 }

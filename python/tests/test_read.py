@@ -196,6 +196,30 @@ def test_a_missing_file_is_a_read_error_naming_it(tmp_path):
         geospot.open(tmp_path / "missing.bil")
 
 
+def test_names_that_are_not_utf8_open_as_the_system_lists_them(tmp_path):
+    (tmp_path / os.fsdecode(b"odd \xff.hdr")).write_bytes(b"NCOLS 4\nNROWS 2\n")
+    (tmp_path / os.fsdecode(b"odd \xff.bil")).write_bytes(bytes(range(8)))
+    listed = os.path.join(tmp_path, next(n for n in os.listdir(tmp_path) if n.endswith(".bil")))
+    for name in (listed, os.fsencode(listed), Path(listed)):
+        image = geospot.open(name)
+        assert image.path == listed and listed in repr(image)
+        np.testing.assert_array_equal(image.read(), np.arange(8, dtype=np.uint8).reshape(2, 4))
+    missing = os.path.join(tmp_path, "gone \udcfe.bil")
+    with pytest.raises(geospot.ReadError) as raised:
+        geospot.open(missing)
+    assert str(raised.value) == f"{missing}: cannot open: No such file or directory"
+
+
+@pytest.mark.parametrize("argument", ["path", "module"])
+def test_a_nul_in_a_name_is_refused_not_cut_short(examples_dir, argument):
+    scene = str(examples_dir / "scene.bil")
+    with pytest.raises(ValueError, match="embedded null byte"):
+        if argument == "path":
+            geospot.open(scene + "\0.other")   # cut short at the NUL it would name scene.bil
+        else:
+            geospot.open(scene, module=geospot.module_path() + "\0.other")
+
+
 def test_a_pixel_file_cut_short_after_open_is_a_read_error_naming_the_row(write_image):
     path = write_image("cut", {"NCOLS": 8, "NROWS": 4}, bytes(32))
     image = geospot.open(path)
