@@ -1,7 +1,6 @@
 #include "PythonImage.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "SampleUnpack.h"
 
@@ -138,18 +137,12 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
             fail("delivers rows of " + std::to_string(rowBytes) + " bytes where " + std::to_string(outRowBytes) +
                  " were expected");
         }
-        // Zeroed once: where a header's TOTALROWBYTES stores fewer bytes than
-        // the samples take, the samples the file does not hold read as 0.
         if (scratch.size() < rowBytes || scratch.empty()) scratch.resize(std::max<std::size_t>(rowBytes, 1));
         moveTo(start);
         const auto width = static_cast<std::size_t>(info().width);
         for (std::int32_t y = start; y < stop; ++y) {
             std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
             if (layout == RowLayout::asDelivered) {
-                // A header's TOTALROWBYTES may have the module store less of a
-                // one-band row than the row holds; the rest must not show what
-                // the memory held before. Three-band rows are stored whole.
-                if (!info().threeBands()) std::memset(row, 0, outRowBytes);
                 image->readRow(y, row);
             } else {
                 image->readRow(y, scratch.data());

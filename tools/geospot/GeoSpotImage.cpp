@@ -208,6 +208,10 @@ void GeoSpotImage::queryTags() {
 
 void GeoSpotImage::readRow(std::int32_t row, std::uint8_t* buffer) {
     if (!rowsSettled) throw ImageError("rows were read before their size was settled");
+    // A header's TOTALROWBYTES may have the module store less of a one-band
+    // row than its samples take: the rest must read as 0, not as whatever the
+    // buffer held. Three-band rows are stored whole.
+    if (!imageInfo.threeBands()) std::memset(buffer, 0, rowSize);
     int delivered = 0;
     try {
         delivered = reader->readRow(row, buffer);

@@ -47,7 +47,8 @@ public:
     void refuseUnboundedWork() const;
     std::uint64_t pixelFileSize() const { return pixelFileBytes; }
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
-    // Delivers the next row, row 0 first, into rowBytes() bytes; throws ImageError.
+    // Delivers the next row, row 0 first, into rowBytes() bytes, those the file
+    // does not hold as 0; throws ImageError.
     void readRow(std::int32_t row, std::uint8_t* buffer);
     // Moves past rows [from, to) as readRow would, without fetching their
     // pixels; from is the row readRow would deliver next (0: from the start).

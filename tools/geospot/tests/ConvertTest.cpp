@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -186,6 +187,52 @@ TEST(ConvertDepth, ThirtyTwoBitGreyGoesToTiffOnly) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(dir.file("deep.bil") + ": NBITS 32 cannot be converted to " + format), std::string::npos)
             << run.err;
+    }
+}
+
+// TOTALROWBYTES 4 of rows of 10 samples: the module stores 4 bytes of each
+// row, and the six columns the file does not hold are 0 in every format and
+// at any -j, not what the writers' buffers held before. Those buffers are
+// filled by glibc's MALLOC_PERTURB_ here, so that they hold something.
+TEST(ConvertShortRows, ColumnsTheFileDoesNotHoldAreZero) {
+    TempDir dir;
+    dir.write("short.hdr", "NCOLS 10\nNROWS 40\nTOTALROWBYTES 4\n");
+    std::string pixels;
+    for (int i = 0; i < 160; ++i) pixels += static_cast<char>(1 + i % 200);
+    dir.write("short.bil", pixels);
+    struct Perturbed {
+        Perturbed() { ::setenv("MALLOC_PERTURB_", "85", 1); }
+        ~Perturbed() { ::unsetenv("MALLOC_PERTURB_"); }
+        Perturbed(const Perturbed&) = delete;
+        Perturbed& operator=(const Perturbed&) = delete;
+    } perturbed;
+    auto expected = [&](int x, int y) { return x < 4 ? static_cast<std::uint8_t>(pixels[static_cast<std::size_t>(4 * y + x)]) : 0u; };
+    const std::vector<std::string> outputs[] = {{"p.png"}, {"l.tif"}, {"n.tif", "--compress", "none"},
+                                                {"z.tif", "--compress", "zstd"}, {"g.pgm"}, {"r.raw"}};
+    for (const char* threads : {"1", "4"}) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(output.front() + " -j " + threads);
+            std::vector<std::string> args = {"convert", "-q", "-j", threads, dir.file("short.bil"), "-o",
+                                             dir.file(output.front())};
+            args.insert(args.end(), output.begin() + 1, output.end());
+            const ToolResult run = runTool(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::string& name = output.front();
+            if (name == "r.raw") {
+                const std::string raw = readFile(dir.file(name));
+                ASSERT_EQ(raw.size(), 400u);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 10; ++x) ASSERT_EQ(static_cast<std::uint8_t>(raw[static_cast<std::size_t>(10 * y + x)]), expected(x, y));
+                continue;
+            }
+            const DecodedImage d = name == "p.png"   ? decodePng(dir.file(name))
+                                   : name == "g.pgm" ? decodePnm(dir.file(name))
+                                                     : decodeTiff(dir.file(name));
+            ASSERT_EQ(d.width, 10);
+            ASSERT_EQ(d.height, 40);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 10; ++x) ASSERT_EQ(d.sample(x, y, 0), expected(x, y)) << x << ", " << y;
+        }
     }
 }
 
