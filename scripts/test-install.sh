@@ -43,6 +43,20 @@ build_project() {  # build folder, install prefix it is configured for
 
 # The host's sources, away from the source tree, so nothing of it can be found.
 cp -r examples/host "$tmp/host-src"
+# The README's CMake lines as a host writes them, asking for no language
+# standard: the package must make it C++17 even where the compiler's default is
+# older (Microsoft's and clang 14's are C++14), which CMAKE_CXX_STANDARD 14
+# stands for here. The headers are included with -I rather than as system
+# headers, so that what C++14 takes only as an extension (inline variables)
+# fails the build, as it does with Microsoft's compiler.
+mkdir -p "$tmp/readme-host"
+cp examples/host/ReadImage.cpp "$tmp/readme-host/MyHost.cpp"
+{
+  echo 'cmake_minimum_required(VERSION 3.20)'
+  echo 'project(ReadmeHost LANGUAGES CXX)'
+  sed -n '/^## Building a host/,/^## /{/^```cmake$/,/^```$/{/^```/d;p}}' README.md
+} >"$tmp/readme-host/CMakeLists.txt"
+grep -q 'find_package(geospot' "$tmp/readme-host/CMakeLists.txt" || fail "no CMake lines under README's Building a host"
 
 # Each installed header compiles on its own with nothing but -I PREFIX/include.
 check_headers() {  # include folder
@@ -69,6 +83,14 @@ check_tool() {  # folder of geospot, the module it must load
 build_host_cmake() {  # output folder, then cmake arguments
   local out="$1"; shift
   cmake -S "$tmp/host-src" -B "$out" -DCMAKE_CXX_FLAGS="${strict[*]}" "$@" >/dev/null
+  cmake --build "$out" >/dev/null
+}
+
+build_readme_host() {  # output folder, then cmake arguments
+  local out="$1"; shift
+  # The strict flags without their -std.
+  cmake -S "$tmp/readme-host" -B "$out" -DCMAKE_CXX_STANDARD=14 -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON \
+        -DCMAKE_CXX_FLAGS="${strict[*]:1}" "$@" >/dev/null
   cmake --build "$out" >/dev/null
 }
 
@@ -130,6 +152,9 @@ check_host_both_ways() {  # label, cmake arguments as one string, pkg-config arg
   # shellcheck disable=SC2086
   build_host_cmake "$out-cmake" $2 || fail "$1: the example host does not build with find_package"
   run_host "$out-cmake/geospot-read-image"
+  # shellcheck disable=SC2086
+  build_readme_host "$out-readme" $2 || fail "$1: the README's CMake lines do not build a C++17 host"
+  run_host "$out-readme/my-host"
   # shellcheck disable=SC2086
   build_host_pkgconfig "$out-pkgconfig" $3 || fail "$1: the example host does not build with pkg-config"
   run_host "$out-pkgconfig/geospot-read-image"
