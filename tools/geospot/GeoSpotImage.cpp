@@ -63,6 +63,21 @@ struct Descriptor {
     }
 };
 
+// What keeps the header at `header` from describing its pixel file, as far
+// as the file itself tells: the module reads only regular files of up to
+// kLargestHeaderText bytes, and none that is empty.
+std::string headerTrouble(const std::string& header) {
+    struct stat st {};
+    if (::stat(header.c_str(), &st) != 0) return "there is no header " + header + " beside it";
+    const std::string its = "its header " + header;
+    if (!S_ISREG(st.st_mode)) return its + " is " + kindOf(st.st_mode) + ", not a text file";
+    if (st.st_size == 0) return its + " is empty";
+    if (static_cast<std::uint64_t>(st.st_size) > host_limits::kLargestHeaderText) {
+        return its + " is longer than the " + std::to_string(host_limits::kLargestHeaderText) + " bytes a header may have";
+    }
+    return its + " does not describe a pixel file of its size";
+}
+
 } // namespace
 
 const char* kindOf(unsigned mode) {
@@ -133,9 +148,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
         } else {
             fs::path header(path);
             header.replace_extension(".hdr");
-            std::error_code ec;
-            if (!fs::exists(header, ec)) why += " (there is no header " + header.string() + " beside it)";
-            else why += " (its header " + header.string() + " does not describe a pixel file of its size)";
+            why += " (" + headerTrouble(header.string()) + ")";
         }
         throw NotAnImageError(why);
     }

@@ -2,6 +2,7 @@
 // status, and leaves no partial output and any existing output as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <geospot/Limits.h>
+
 #include "SampleWriter.h"
 #include "StandardSamples.h"
 #include "TempDir.h"
@@ -17,6 +20,7 @@
 
 using namespace tool_tests;
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,6 +50,37 @@ TEST(ErrorPaths, UnrecognisedFileIsNamedAndWritesNothing) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{});
+}
+
+// The header the module would not read is told for what it is, not as one
+// that does not describe its pixel file.
+TEST(ErrorPaths, AHeaderTheModuleDoesNotReadIsToldWhy) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo.hdr").c_str(), 0600), 0);
+    fs::create_directory(dir.file("folder.hdr"));
+    dir.write("empty.hdr", "");
+    dir.write("long.hdr", "NCOLS 10\nNROWS 5\n" + std::string(host_limits::kLargestHeaderText, '\n'));
+    dir.write("sizes.hdr", "NCOLS 10\nNROWS 6\n");
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"fifo", "is a FIFO, not a text file"},
+        {"folder", "is a folder, not a text file"},
+        {"empty", "is empty"},
+        {"long", "is longer than the 1048576 bytes a header may have"},
+        {"sizes", "does not describe a pixel file of its size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = dir.file(c.name);
+        dir.write(std::string(c.name) + ".bil", std::string(50, 'x'));
+        const ToolResult run = runTool({"info", base + ".bil"});  // the FIFO is not opened to wait for a writer
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, base + ".bil: not a GeoSPOT image (its header " + base + ".hdr " + c.reason + ")"))
+            << run.err;
+    }
 }
 
 TEST(ErrorPaths, NamingTheHeaderPointsToThePixelFile) {
