@@ -19,7 +19,7 @@ enum Tag : int {
 };
 
 // One colour of the map: three components in the palette file's column
-// order, then a byte that is always 255.
+// order, then 255. A three-band reader loads no palette: its map is all 0.
 struct ColorMapEntry {
     std::uint8_t c0;
     std::uint8_t c1;

@@ -145,5 +145,19 @@ TEST(TagQuery, TheColorMapShowsALaterOpensPalette) {
     EXPECT_TRUE(sameEntry(colorMap[7], 200, 100, 7));
 }
 
+TEST(TagQuery, AThreeBandReadersColorMapIsAllZeroWithAPaletteFileBesideIt) {
+    Image image("NCOLS 2\nNROWS 1\nNBANDS 3\n", countingBytes(6));
+    std::string clr;
+    for (int i = 0; i < 256; ++i) clr += std::to_string(i) + " 200 100 50\n";
+    image.dir.write("scene.clr", clr);
+    auto reader = image.opened();
+    const PaletteEntry* colorMap = nullptr;
+    ASSERT_EQ(reader->getTag(image_tags::colorMap, &colorMap), host_codes::succeeded);
+    for (int i = 0; i < geospot::kPaletteSize; ++i) {
+        const PaletteEntry& e = colorMap[i];
+        ASSERT_TRUE(e.c0 == 0 && e.c1 == 0 && e.c2 == 0 && e.alpha == 0) << "entry " << i;
+    }
+}
+
 } // namespace
 } // namespace reader_test
