@@ -133,11 +133,14 @@ public:
         }
         if (ok && info.resolutionUnit >= 1 && info.resolutionUnit <= 3) {
             ok = TIFFSetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(info.resolutionUnit));
-            // A rational cannot hold an infinite or negative resolution; those are left out.
-            if (ok && std::isfinite(info.xResolution) && info.xResolution > 0)
-                ok = TIFFSetField(tif.get(), TIFFTAG_XRESOLUTION, static_cast<double>(info.xResolution));
-            if (ok && std::isfinite(info.yResolution) && info.yResolution > 0)
-                ok = TIFFSetField(tif.get(), TIFFTAG_YRESOLUTION, static_cast<double>(info.yResolution));
+            // A rational cannot hold an infinite or negative resolution, and
+            // libtiff stores the two together, the one not given as 0: both
+            // are left out when either cannot be held.
+            const auto held = [](float r) { return std::isfinite(r) && r > 0; };
+            if (ok && held(info.xResolution) && held(info.yResolution)) {
+                ok = TIFFSetField(tif.get(), TIFFTAG_XRESOLUTION, static_cast<double>(info.xResolution)) &&
+                     TIFFSetField(tif.get(), TIFFTAG_YRESOLUTION, static_cast<double>(info.yResolution));
+            }
         }
         if (!ok) fail();
         // Uncompressed strips are stored as they were filled, on this thread.

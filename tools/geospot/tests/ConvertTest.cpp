@@ -236,6 +236,30 @@ TEST(ConvertShortRows, ColumnsTheFileDoesNotHoldAreZero) {
     }
 }
 
+// XDIM 0 makes the horizontal resolution infinite, a negative YDIM the
+// vertical one negative: no rational holds them, and a TIFF that had only the
+// other would read the missing one as 0, so the TIFF has neither.
+TEST(ConvertResolution, ATiffGetsBothResolutionsOrNeither) {
+    TempDir dir;
+    dir.write("r.bil", std::string(8, 'r'));
+    const char* const dimensions[] = {"XDIM 0\nYDIM 1\n", "XDIM 1\nYDIM -2\n", "XDIM 1\nYDIM 4\n"};
+    for (const char* dims : dimensions) {
+        SCOPED_TRACE(dims);
+        dir.write("r.hdr", std::string("NCOLS 4\nNROWS 2\nMAPUNITS inches\n") + dims);
+        const ToolResult run = runTool({"convert", "-q", dir.file("r.bil"), "-o", dir.file("r.tif")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const DecodedImage d = decodeTiff(dir.file("r.tif"));
+        EXPECT_TRUE(d.hasResolutionUnit && d.resolutionUnit == image_tags::unitInch);
+        const bool held = dims == dimensions[2];
+        EXPECT_EQ(d.hasXResolution, held);
+        EXPECT_EQ(d.hasYResolution, held);
+        if (held) {
+            EXPECT_EQ(d.xResolution, 1.0f);
+            EXPECT_EQ(d.yResolution, 0.25f);
+        }
+    }
+}
+
 TEST(ConvertMany, ReplacesAnExistingOutputOnSuccess) {
     TempDir dir;
     const auto* grey = samples::findSample("grey");
