@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,10 +223,14 @@ TEST(Safety, AClosedPipeEndsTheCommandLikeAnInterrupt) {
 // be whatever errno last held.
 TEST(Safety, AnImageToAClosedPipeEndsItWithoutAClosingWord) {
     TempDir dir;
-    samples::SampleDesign design = samples::findSample("rgb")->design;
-    design.width = 1000;  // more than a pipe holds, in every format
-    design.height = 1000;
-    samples::writeSample(design, dir.file("s"));
+    // Noise, which no coder shrinks: more than a pipe holds in every format
+    // (a drawn picture's PNG fits in one, and could be written whole before
+    // the reader goes).
+    dir.write("s.hdr", "NCOLS 1000\nNROWS 1000\nNBANDS 3\n");
+    std::mt19937 random(7);
+    std::string noise(3000000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    dir.write("s.bil", noise);
     for (const char* format : {"png", "ppm", "raw"}) {
         SCOPED_TRACE(format);
         int ends[2];
