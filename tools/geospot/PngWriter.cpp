@@ -158,6 +158,9 @@ public:
         if (level < 0 || level > 9) fail("PNG level " + std::to_string(level) + " is not in 0 to 9");
         h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &h, &PngWriter::onError, &PngWriter::onWarning);
         if (h.png == nullptr) fail("out of memory");
+        // libpng's own limit of a million pixels a side is a guard for readers;
+        // a PNG may be 2^31 - 1 pixels wide and high.
+        png_set_user_limits(h.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
         h.info = png_create_info_struct(h.png);
         if (h.info == nullptr) fail("out of memory");
         int type = PNG_COLOR_TYPE_GRAY;

@@ -260,6 +260,26 @@ TEST(ConvertResolution, ATiffGetsBothResolutionsOrNeither) {
     }
 }
 
+// A PNG side may be 2^31 - 1 pixels; libpng's default limit, a million, is
+// no limit of the format.
+TEST(ConvertSize, APngMayBeMoreThanAMillionPixelsWideOrHigh) {
+    TempDir dir;
+    std::string pixels(1000001, '\0');
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>(i * 7 % 251);
+    dir.write("p.bil", pixels);
+    for (const char* header : {"NCOLS 1000001\nNROWS 1\n", "NCOLS 1\nNROWS 1000001\n"}) {
+        SCOPED_TRACE(header);
+        dir.write("p.hdr", header);
+        const ToolResult run = runTool({"convert", "-q", dir.file("p.bil"), "-o", dir.file("p.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const DecodedImage d = decodePng(dir.file("p.png"));
+        std::string decoded;
+        for (const auto& row : d.rows) decoded.append(row.begin(), row.end());
+        EXPECT_EQ(static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height), pixels.size());
+        EXPECT_TRUE(decoded == pixels);
+    }
+}
+
 TEST(ConvertMany, ReplacesAnExistingOutputOnSuccess) {
     TempDir dir;
     const auto* grey = samples::findSample("grey");

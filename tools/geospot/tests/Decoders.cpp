@@ -48,6 +48,7 @@ DecodedImage decodePng(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw std::runtime_error("cannot open " + path);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFail, nullptr);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // the images of a million pixels a side and more
     png_infop info = png_create_info_struct(png);
     DecodedImage image;
     if (setjmp(png_jmpbuf(png))) {

@@ -306,18 +306,19 @@ TEST(TiffStrips, TheLevelReachesTheCompressor) {
     EXPECT_LT(sizes[1], sizes[0]);
 }
 
-// libpng refuses rows wider than a million pixels; the writer then fails
-// cleanly, its libpng structures freed (the sanitizer build sees a leak).
+// libpng refuses a depth PNG does not have; the writer then fails cleanly,
+// its libpng structures freed (the sanitizer build sees a leak).
 TEST(PngWriterSetup, AnImageLibpngRefusesFailsWithoutLeaking) {
     TempDir dir;
-    ImageInfo info = infoOf(kImages[1]);
-    info.width = 1000001;
-    AtomicOutputFile out(dir.file("wide.png"), false);
+    const ImageInfo info = infoOf(kImages[1]);
+    PixelModel model = pixelModelOf(info, OutputFormat::png);
+    model.bitDepth = 3;
+    AtomicOutputFile out(dir.file("refused.png"), false);
     try {
-        makeWriter(OutputFormat::png, out, info, pixelModelOf(info, OutputFormat::png), EncodeSettings{});
-        FAIL() << "a row of 1,000,001 pixels was accepted";
+        makeWriter(OutputFormat::png, out, info, model, EncodeSettings{});
+        FAIL() << "a depth of 3 bits was accepted";
     } catch (const WriteError& e) {
-        EXPECT_NE(std::string(e.what()).find("wide.png"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("refused.png"), std::string::npos) << e.what();
     }
 }
 
