@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "AtomicOutputFile.h"
@@ -37,8 +38,10 @@ std::vector<std::string> outputStems(const Options& o) {
     return stems;
 }
 
+// folderError: why the --out-dir folder could not be made, if it could not.
 JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const ProtectedFiles& inputs,
-                      const std::string& file, const std::string& stem, ProgressSlot& progress) {
+                      const std::error_code& folderError, const std::string& file, const std::string& stem,
+                      ProgressSlot& progress) {
     JobOutcome outcome;
     try {
         GeoSpotImage image(module, file);
@@ -50,6 +53,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         const std::string replaced = AtomicOutputFile::isStandardOutput(target) ? "" : inputs.wouldReplace(target);
         if (!replaced.empty()) throw ImageError("output " + target + " is " + replaced + "; choose another output");
 
+        if (folderError) throw WriteError("output " + target + " could not be written: " + folderError.message());
         AtomicOutputFile out(target, o.sync);
         EncodeSettings settings = o.encode;
         settings.threads = threadsPerImage(o.jobs, o.files.size());
@@ -78,14 +82,18 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
 
 int runConvertCommand(const Options& o, const ModuleLibrary& module, Console& console) {
     std::vector<std::string> stems(o.files.size());
+    // A folder that cannot be made fails each file, naming the cause: that of
+    // making it (Permission denied), not the later "No such file or directory".
+    // Something of its name in the way is told by each output's own failure.
+    std::error_code folderError;
     if (!o.outDir.empty()) {
         stems = outputStems(o);
-        std::error_code ignored;  // a folder that cannot be made fails each file, naming the cause
-        fs::create_directories(o.outDir, ignored);
+        fs::create_directories(o.outDir, folderError);
+        if (folderError == std::errc::file_exists) folderError.clear();
     }
     const ProtectedFiles inputs(o.files);
     const bool ok = runJobs(o.files, o.jobs, console, [&](std::size_t i, ProgressSlot& progress) {
-        return convertOne(o, module, inputs, o.files[i], stems[i], progress);
+        return convertOne(o, module, inputs, folderError, o.files[i], stems[i], progress);
     });
     return ok ? kExitOk : kExitFailed;
 }

@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,6 +187,24 @@ TEST(ErrorPaths, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     EXPECT_EQ(single.status, 1);
     EXPECT_TRUE(contains(single.err, "could not be written")) << single.err;
     EXPECT_EQ(readFile(dir.file("plain-file")), "not a folder");
+}
+
+// A folder the system will not make (as root too: /sys refuses new folders)
+// is told with the cause of making it, not as a missing folder.
+TEST(ErrorPaths, AnOutputFolderThatCannotBeMadeIsToldWhy) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
+    const std::string folder = "/sys/geospot-test-" + std::to_string(::getpid());
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ::rmdir(folder.c_str());
+        GTEST_SKIP() << "this system lets " << folder << " be made";
+    }
+    const std::string cause = std::strerror(errno);
+    const ToolResult run = runTool({"convert", dir.file("ramp.bil"), "--out-dir", folder + "/sub"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, dir.file("ramp.bil") + ": output " + folder + "/sub/ramp.png could not be written: " +
+                                      cause))
+        << run.err;
 }
 
 TEST(ErrorPaths, AnOutputThatIsAFolderIsLeftAlone) {
