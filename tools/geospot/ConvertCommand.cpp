@@ -1,4 +1,5 @@
 // geospot convert: every row through the module into PNG, TIFF, PPM/PGM or raw.
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include "AtomicOutputFile.h"
 #include "Commands.h"
 #include "EveryRow.h"
+#include "Interrupt.h"
 #include "GeoSpotImage.h"
 #include "ImageRows.h"
 #include "ImageWriter.h"
@@ -73,7 +75,10 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         outcome.err += fileError(file, e.what());
     } catch (const WriteError& e) {
         outcome.ok = false;
-        outcome.err += fileError(file, e.what());
+        // An image piped into a reader that has gone (`| head`): SIGPIPE ends
+        // the command, and like any tool at the head of a pipe it says nothing.
+        const bool readerGone = interruptSignal() == SIGPIPE && AtomicOutputFile::isStandardOutput(o.output);
+        if (!readerGone) outcome.err += fileError(file, e.what());
     }
     return outcome;
 }

@@ -218,9 +218,8 @@ TEST(Safety, AClosedPipeEndsTheCommandLikeAnInterrupt) {
 }
 
 // `geospot convert x --format png -o - | head -c 1`: whatever the writer was
-// told when the reader went, the command ends by SIGPIPE without a closing
-// word about standard output, whose failure is no news and whose cause would
-// be whatever errno last held.
+// told when the reader went, the command ends by SIGPIPE and, like any tool at
+// the head of a pipe, says nothing: the failure is no news to the user.
 TEST(Safety, AnImageToAClosedPipeEndsItWithoutAClosingWord) {
     TempDir dir;
     // Noise, which no coder shrinks: more than a pipe holds in every format
@@ -246,8 +245,7 @@ TEST(Safety, AnImageToAClosedPipeEndsItWithoutAClosingWord) {
         while (::waitpid(pid, &status, 0) < 0) {
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
-        EXPECT_EQ(readFile(dir.file("err")).find("standard output could not be written"), std::string::npos)
-            << readFile(dir.file("err"));
+        EXPECT_EQ(readFile(dir.file("err")), "");
     }
 }
 
