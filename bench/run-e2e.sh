@@ -20,19 +20,10 @@ size="${GEOSPOT_E2E_SIZE:-8192}"
 runs="${GEOSPOT_E2E_RUNS:-5}"
 maxjobs="${GEOSPOT_E2E_JOBS:-$(nproc)}"
 small="${GEOSPOT_E2E_SMALL:-1024}"
-for tool in "$geospot" "$samples"; do
-  [ -x "$tool" ] || { echo "error: $tool not built (cmake --build $build)" >&2; exit 2; }
-done
-for tool in hyperfine python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "error: $tool not found (scripts/install-deps.sh)" >&2; exit 2; }
-done
-
-if [ -n "${GEOSPOT_E2E_DIR:-}" ]; then
-  work="$GEOSPOT_E2E_DIR"; mkdir -p "$work"
-else
-  work="$(mktemp -d /tmp/geospot-e2e-XXXXXX)"
-  trap 'rm -rf "$work"' EXIT
-fi
+. bench/bench-lib.sh
+need_built "$geospot" "$samples"
+need_commands hyperfine python3 /usr/bin/time
+make_work "${GEOSPOT_E2E_DIR:-}" e2e
 echo "work folder: $work; images ${size}x${size} and 64 of ${small}x${small}; $runs runs each; -j up to $maxjobs" >&2
 
 "$samples" --kind rgb --width "$size" --height "$size" --out "$work/rgb"
@@ -44,13 +35,6 @@ for i in $(seq -w 1 64); do
 done
 rm "$work/small/tile.bil" "$work/small/tile.hdr"
 cat "$work"/*.bil "$work"/small/*.bil >/dev/null  # into the page cache
-
-# hyperfine NAME COMMAND...: mean seconds of each command into $work/NAME.json
-timed() {
-  local name="$1"; shift
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$@" \
-    >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
-}
 
 timed checksum-rgb -n cat "cat $work/rgb.bil > /dev/null" -n checksum "$geospot checksum -j 1 $work/rgb.bil"
 timed checksum-grey -n cat "cat $work/grey.bil > /dev/null" -n checksum "$geospot checksum -j 1 $work/grey.bil"
@@ -69,10 +53,6 @@ for j in $jobs_list; do
 done
 timed parallel "${parallel_args[@]}"
 
-# Peak resident memory in KiB of a command.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
-}
 base_kib="$(peak_kib "$geospot" module)"
 for format in ppm png tiff; do
   echo "$format $(peak_kib "$geospot" convert -j 1 --format "$format" --out-dir "$work/out" "$work/rgb.bil")"

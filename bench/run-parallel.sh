@@ -21,19 +21,10 @@ reference="$build/geospot-png-reference"
 size="${GEOSPOT_PAR_SIZE:-8192}"
 runs="${GEOSPOT_PAR_RUNS:-3}"
 maxjobs="${GEOSPOT_PAR_JOBS:-$(nproc)}"
-for tool in "$geospot" "$samples" "$noisy" "$reference"; do
-  [ -x "$tool" ] || { echo "error: $tool not built (cmake --build $build)" >&2; exit 2; }
-done
-for tool in hyperfine python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "error: $tool not found (scripts/install-deps.sh)" >&2; exit 2; }
-done
-
-if [ -n "${GEOSPOT_PAR_DIR:-}" ]; then
-  work="$GEOSPOT_PAR_DIR"; mkdir -p "$work"
-else
-  work="$(mktemp -d /tmp/geospot-parallel-XXXXXX)"
-  trap 'rm -rf "$work"' EXIT
-fi
+. bench/bench-lib.sh
+need_built "$geospot" "$samples" "$noisy" "$reference"
+need_commands hyperfine python3 /usr/bin/time
+make_work "${GEOSPOT_PAR_DIR:-}" parallel
 echo "work folder: $work; images ${size}x${size}; $runs runs each; -j up to $maxjobs" >&2
 
 "$samples" --kind rgb --width "$size" --height "$size" --out "$work/smooth"
@@ -47,13 +38,6 @@ n=2
 while [ "$n" -le 8 ] && [ "$n" -le "$maxjobs" ]; do jobs_list="$jobs_list $n"; n=$((n * 2)); done
 [ "$maxjobs" -gt 8 ] && jobs_list="$jobs_list $maxjobs"
 
-# hyperfine NAME COMMAND...: medians into $work/NAME.json
-timed() {
-  local name="$1"; shift
-  hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$@" \
-    >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
-}
-
 codecs=("tiff-deflate:--format tiff --compress deflate" "tiff-zstd:--format tiff --compress zstd" "png:--format png")
 for image in smooth noisy palette; do
   for codec in "${codecs[@]}"; do
@@ -62,14 +46,10 @@ for image in smooth noisy palette; do
     for j in $jobs_list; do
       args+=(-n "j$j" "$geospot convert -q -j $j $options --out-dir $work/out $work/$image.bil")
     done
-    timed "$image-$name" "${args[@]}"
+    timed "$image-$name" -N "${args[@]}"
   done
 done
 
-# Peak resident memory in KiB of a command.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
-}
 : >"$work/memory.txt"
 for image in smooth noisy palette; do
   for codec in "${codecs[@]}"; do
@@ -84,7 +64,7 @@ done
 ours="$(stat -c %s "$work/out/noisy.png")"
 theirs="$("$reference" "$work/out/noisy.png" 6)"
 
-timed uncompressed -n cp "cp $work/noisy.bil $work/out/copy.bil" \
+timed uncompressed -N -n cp "cp $work/noisy.bil $work/out/copy.bil" \
   -n tiff-none "$geospot convert -q --format tiff --compress none --out-dir $work/out $work/noisy.bil" \
   -n ppm "$geospot convert -q --format ppm --out-dir $work/out $work/noisy.bil"
 
