@@ -21,14 +21,10 @@ set(CPACK_STRIP_FILES ON)
 # The Python package, when built, is for one interpreter version and needs
 # numpy; the module and geospot do not, so Python is recommended, not required.
 if(TARGET geospot_python)
-  execute_process(COMMAND ${GEOSPOT_PYTHON} -c "import sys; print(sys.version_info[0], sys.version_info[1])"
-                  OUTPUT_VARIABLE python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
-  separate_arguments(python_version)
-  list(GET python_version 0 python_major)
-  list(GET python_version 1 python_minor)
-  math(EXPR python_next_minor "${python_minor} + 1")
+  set(python_version ${GEOSPOT_PYTHON_VERSION_MAJOR}.${GEOSPOT_PYTHON_VERSION_MINOR})
+  math(EXPR python_next_minor "${GEOSPOT_PYTHON_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-      "python3 (>= ${python_major}.${python_minor}~), python3 (<< ${python_major}.${python_next_minor}), python3-numpy")
+      "python3 (>= ${python_version}~), python3 (<< ${GEOSPOT_PYTHON_VERSION_MAJOR}.${python_next_minor}), python3-numpy")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
 endif()
 include(CPack)
