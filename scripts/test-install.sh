@@ -190,8 +190,8 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 check_host_both_ways staged "-DCMAKE_PREFIX_PATH=$stage/usr" "--define-variable=prefix=$stage/usr"
 unset PKG_CONFIG_PATH
 # A package version the installed one does not satisfy is refused.
-sed 's/find_package(geospot 1.0 /find_package(geospot 2.0 /' "$tmp/host-src/CMakeLists.txt" >"$tmp/CMakeLists.v2"
-mkdir -p "$tmp/host-v2" && cp "$tmp/host-src/ReadImage.cpp" "$tmp/host-v2/" && mv "$tmp/CMakeLists.v2" "$tmp/host-v2/CMakeLists.txt"
+mkdir -p "$tmp/host-v2" && cp "$tmp/host-src/ReadImage.cpp" "$tmp/host-v2/"
+sed 's/find_package(geospot 1.0 /find_package(geospot 2.0 /' "$tmp/host-src/CMakeLists.txt" >"$tmp/host-v2/CMakeLists.txt"
 if cmake -S "$tmp/host-v2" -B "$tmp/host-v2-build" -DCMAKE_PREFIX_PATH="$stage/usr" >/dev/null 2>&1; then
   fail "find_package(geospot 2.0) accepted version 1"
 fi
