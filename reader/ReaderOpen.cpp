@@ -98,11 +98,10 @@ bool GeoSpotReader::prepareBands(const HeaderText& header) {
     if (bandRead < 0 || rowPass < 0) return false;
 
     // Room for a band row as read and for the ncols bytes the interleave takes.
+    // Both, and the row's tail, are at most a 32-bit field; only the host's
+    // pixel row of three bytes a column can be too long.
     const auto bytes = static_cast<std::uint64_t>(bandRead > r.ncols ? bandRead : r.ncols);
-    if (!representable(bytes) || !representable(3 * static_cast<std::uint64_t>(r.ncols)) ||
-        !representable(static_cast<std::uint64_t>(rowPass))) {
-        return false;
-    }
+    if (!representable(3 * static_cast<std::uint64_t>(r.ncols))) return false;
     bandReadBytes = static_cast<int>(bandRead);
     rowTailBytes = static_cast<int>(rowPass);
     // Zeroed: columns past a short band row are never read into and reach
