@@ -10,7 +10,6 @@ void __cdecl _splitpath(const char* path, char* drive, char* directory, char* ba
 void __cdecl _makepath(char* path, const char* drive, const char* directory, const char* baseName,
                        const char* extension);
 int __cdecl _strnicmp(const char* a, const char* b, size_t count);
-int __cdecl _stricmp(const char* a, const char* b);
 int __cdecl _mbscmp(const unsigned char* a, const unsigned char* b);
 void* __cdecl _aligned_malloc(size_t size, size_t alignment);
 void __cdecl _aligned_free(void* block);
