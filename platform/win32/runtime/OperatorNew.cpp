@@ -9,14 +9,21 @@
 
 namespace {
 
+// A request for no bytes still gets a block of its own.
+void* allocateOrNull(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
+
+void* allocateAlignedOrNull(std::size_t size, std::align_val_t alignment) noexcept {
+    return ::_aligned_malloc(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+}
+
 void* allocate(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
+    void* p = allocateOrNull(size);
     if (p == nullptr) AfxThrowMemoryException();
     return p;
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-    void* p = ::_aligned_malloc(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+    void* p = allocateAlignedOrNull(size, alignment);
     if (p == nullptr) AfxThrowMemoryException();
     return p;
 }
@@ -25,12 +32,12 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return ::_aligned_malloc(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
+    return allocateAlignedOrNull(size, alignment);
 }
 
 void operator delete(void* block) noexcept { std::free(block); }
