@@ -192,9 +192,14 @@ unset PKG_CONFIG_PATH
 # A package version the installed one does not satisfy is refused.
 mkdir -p "$tmp/host-v2" && cp "$tmp/host-src/ReadImage.cpp" "$tmp/host-v2/"
 sed 's/find_package(geospot 1.0 /find_package(geospot 2.0 /' "$tmp/host-src/CMakeLists.txt" >"$tmp/host-v2/CMakeLists.txt"
-if cmake -S "$tmp/host-v2" -B "$tmp/host-v2-build" -DCMAKE_PREFIX_PATH="$stage/usr" >/dev/null 2>&1; then
+if refused="$(cmake -S "$tmp/host-v2" -B "$tmp/host-v2-build" -DCMAKE_PREFIX_PATH="$stage/usr" 2>&1)"; then
   fail "find_package(geospot 2.0) accepted version 1"
 fi
+# Refused for its version, having found the staged package, not for any other fault of the build.
+flat="$(tr -s ' \n' '  ' <<<"$refused")"
+grep -qF 'compatible with requested version "2.0"' <<<"$flat" &&
+  grep -qF "$libdir/cmake/geospot/geospotConfig.cmake, version:" <<<"$refused" ||
+  fail "find_package(geospot 2.0) failed for another reason than the staged package's version: $refused"
 
 step "the .deb"
 rm -f "$builds/debian"/geospot_*.deb
