@@ -1,6 +1,7 @@
 #include "ImageNotes.h"
 
 #include <geospot/ImageTags.h>
+#include <geospot/Limits.h>
 
 #include <cstdint>
 #include <fstream>
@@ -13,7 +14,8 @@ namespace geospot_tool {
 
 namespace {
 
-constexpr std::uintmax_t kLargestText = 1048576;  // the module reads no longer header or palette text
+// The module reads no longer header or palette text.
+constexpr std::size_t kLargestText = host_limits::kLargestHeaderText;
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
