@@ -146,9 +146,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
         if (!hint.empty()) {
             why += ": " + hint;
         } else {
-            fs::path header(path);
-            header.replace_extension(".hdr");
-            why += " (" + headerTrouble(header.string()) + ")";
+            why += " (" + headerTrouble(companionsOf(path).header) + ")";
         }
         throw NotAnImageError(why);
     }
