@@ -1,5 +1,6 @@
 #include "OrderedPipeline.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace geospot_tool {
@@ -102,6 +103,13 @@ void OrderedPipeline::submit() {
         wake = idleWorkers > 0 && pending.size() >= threadCount;
     }
     if (wake) workReady.notify_one();
+}
+
+void OrderedPipeline::submitRowChunks(std::uint32_t rows, std::uint32_t chunkRows) {
+    for (std::uint32_t first = 0; first < rows; first += chunkRows) {
+        fresh().rows = std::min(chunkRows, rows - first);
+        submit();
+    }
 }
 
 void OrderedPipeline::finish() {

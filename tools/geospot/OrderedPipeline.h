@@ -52,6 +52,9 @@ public:
     Chunk& fresh();
     // Hands the chunk from fresh() over to be encoded.
     void submit();
+    // Hands over the chunks of an image of `rows` rows, `chunkRows` each (the
+    // last one what is left), with empty input: the encoder fetches their rows.
+    void submitRowChunks(std::uint32_t rows, std::uint32_t chunkRows);
     // Waits for every chunk and emits those left.
     void finish();
 

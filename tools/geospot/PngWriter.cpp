@@ -207,12 +207,7 @@ public:
     bool writeRows(RowSource& rows) override {
         if (pipeline->workers() <= 1) return false;
         source = &rows;
-        const std::uint32_t blocks = (layout.height + layout.blockRows - 1) / layout.blockRows;
-        for (std::uint32_t k = 0; k < blocks; ++k) {
-            Chunk& block = pipeline->fresh();
-            block.rows = std::min(layout.blockRows, layout.height - k * layout.blockRows);
-            pipeline->submit();
-        }
+        pipeline->submitRowChunks(layout.height, layout.blockRows);
         rowsTaken = layout.height;
         return true;
     }

@@ -164,12 +164,7 @@ public:
     bool writeRows(RowSource& rows) override {
         if (pipeline->workers() <= 1) return false;
         source = &rows;
-        const std::uint32_t groups = (layout.height + groupRows - 1) / groupRows;
-        for (std::uint32_t g = 0; g < groups; ++g) {
-            Chunk& group = pipeline->fresh();
-            group.rows = std::min(groupRows, layout.height - g * groupRows);
-            pipeline->submit();
-        }
+        pipeline->submitRowChunks(layout.height, groupRows);
         rowsTaken = layout.height;
         return true;
     }
