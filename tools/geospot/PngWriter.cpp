@@ -69,6 +69,20 @@ StreamLayout streamLayoutOf(const ImageInfo& info, const PixelModel& model) {
     return s;
 }
 
+// Where a block lies in the image: its first row, the rows before it that it
+// filters again (fewer near the top), and whether the stream ends with it.
+struct BlockPlace {
+    std::uint64_t firstRow;
+    std::size_t context;
+    bool last;
+};
+
+BlockPlace placeOf(const StreamLayout& s, const Chunk& block) {
+    const std::uint64_t firstRow = static_cast<std::uint64_t>(block.index) * s.blockRows;
+    return {firstRow, static_cast<std::size_t>(std::min<std::uint64_t>(s.contextRows, firstRow)),
+            firstRow + block.rows >= s.height};
+}
+
 // What one worker keeps between blocks.
 struct BlockWorker {
     ZlibBlockCompressor deflater;
@@ -100,8 +114,9 @@ void toPngOrder(const std::uint8_t* row, std::size_t bytes, bool swap, std::uint
 // further down than the worker's reader has been, as blocks are at least as
 // tall as their context.
 void fetchBlock(const StreamLayout& s, bool swap, RowSource& rows, unsigned worker, Chunk& block, BlockWorker& w) {
-    const std::uint64_t firstRow = static_cast<std::uint64_t>(block.index) * s.blockRows;
-    const std::size_t context = static_cast<std::size_t>(std::min<std::uint64_t>(s.contextRows, firstRow));
+    const BlockPlace place = placeOf(s, block);
+    const std::uint64_t firstRow = place.firstRow;
+    const std::size_t context = place.context;
     const std::size_t total = context + block.rows;
     block.input.resize(total * s.rowBytes);
     std::size_t have = 0;
@@ -127,8 +142,7 @@ void fetchBlock(const StreamLayout& s, bool swap, RowSource& rows, unsigned work
 // output with its compressed stream and its checksum with the Adler-32 of its
 // filtered rows.
 void compressBlock(const StreamLayout& s, Chunk& block, BlockWorker& w) {
-    const std::uint64_t firstRow = static_cast<std::uint64_t>(block.index) * s.blockRows;
-    const std::size_t context = static_cast<std::size_t>(std::min<std::uint64_t>(s.contextRows, firstRow));
+    const auto [firstRow, context, last] = placeOf(s, block);
     const std::size_t rows = context + block.rows;
     // From the image's first row every row is filtered, below a row of zeros;
     // otherwise the first row only serves as the one above the next.
@@ -145,7 +159,6 @@ void compressBlock(const StreamLayout& s, Chunk& block, BlockWorker& w) {
     const std::size_t precedingBytes = (context - firstFiltered) * s.filteredBytes;
     const std::uint8_t* own = w.filtered.data() + precedingBytes;
     const std::size_t ownBytes = static_cast<std::size_t>(block.rows) * s.filteredBytes;
-    const bool last = firstRow + block.rows >= s.height;
     w.deflater.compress(w.filtered.data(), precedingBytes, own, ownBytes, last, block.output);
     block.checksum = Adler32Sum::of(own, ownBytes);
 }
@@ -228,10 +241,10 @@ private:
     }
 
     void emitBlock(const Chunk& block) {
-        const bool first = block.index == 0;
-        const bool last = static_cast<std::uint64_t>(block.index) * layout.blockRows + block.rows >= layout.height;
         adler.addBlock(block.checksum, static_cast<std::uint64_t>(block.rows) * layout.filteredBytes);
-        if (!writeIdat(block.output.data(), block.output.size(), first, last)) fail(h.message);
+        if (!writeIdat(block.output.data(), block.output.size(), block.index == 0, placeOf(layout, block).last)) {
+            fail(h.message);
+        }
     }
 
     // libpng reports errors by a long jump back into these; nothing with a
