@@ -3,6 +3,7 @@
 #include <geospot/ImageTags.h>
 #include <geospot/Limits.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -26,9 +27,17 @@ std::string upper(std::string text) {
 bool readText(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    text.assign(kLargestText + 1, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // In pieces: a header is a few hundred bytes, and every file of a run
+    // would otherwise clear a buffer of the largest text first.
+    text.clear();
+    char piece[16384];
+    while (text.size() <= kLargestText) {
+        const std::size_t want = std::min(sizeof piece, kLargestText + 1 - text.size());
+        in.read(piece, static_cast<std::streamsize>(want));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        text.append(piece, got);
+        if (got < want) break;
+    }
     return true;
 }
 
