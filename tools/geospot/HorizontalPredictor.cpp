@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "HostByteOrder.h"
+
 namespace geospot_tool {
 
 namespace {
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-constexpr bool kBigEndianHost = true;
-#else
-constexpr bool kBigEndianHost = false;
-#endif
 
 template <typename T>
 T swapped(T v) {

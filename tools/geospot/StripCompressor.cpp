@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HorizontalPredictor.h"
+#include "HostByteOrder.h"
 
 namespace geospot_tool {
 
@@ -76,19 +77,12 @@ private:
     std::vector<std::uint8_t> scratch;
 };
 
-bool hostIsBigEndian() {
-    const std::uint16_t probe = 1;
-    std::uint8_t first = 0;
-    std::memcpy(&first, &probe, 1);
-    return first == 0;
-}
-
 // libtiff's own LZW (and its predictor) on a private TIFF of the image's
 // layout, whose file keeps only the bytes of the strip being written: each
 // worker encodes its strips without sharing the output's handle.
 class LzwStrips final : public StripCompressor {
 public:
-    explicit LzwStrips(const StripLayout& l) : layout(l), swapSamples(l.bitsPerSample > 8 && hostIsBigEndian()) {
+    explicit LzwStrips(const StripLayout& l) : layout(l), swapSamples(l.bitsPerSample > 8 && kBigEndianHost) {
         tif = TIFFClientOpen("strip", "wl", this, &LzwStrips::readProc, &LzwStrips::writeProc, &LzwStrips::seekProc,
                              &LzwStrips::closeProc, &LzwStrips::sizeProc, nullptr, nullptr);
         if (tif == nullptr) failSetup("libtiff could not start its LZW encoder");
