@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "GeoSpotImage.h"
+#include "PackedSamples.h"
 
 namespace geospot_tool {
 
@@ -34,6 +35,8 @@ void BandStats::addRow(const std::uint8_t* row) {
     }
     std::uint64_t sum = 0;  // at most 2^31 samples of 32 bits: fits
     Band& band = bands[0];
+    const auto sampleBits = static_cast<unsigned>(bits);
+    const std::size_t packedBytes = (width * sampleBits + 7) / 8;  // for samples below 8 bits
     for (std::size_t x = 0; x < width; ++x) {
         std::uint32_t s = 0;
         switch (bits) {
@@ -43,10 +46,7 @@ void BandStats::addRow(const std::uint8_t* row) {
             s = static_cast<std::uint32_t>(row[4 * x]) | static_cast<std::uint32_t>(row[4 * x + 1]) << 8 |
                 static_cast<std::uint32_t>(row[4 * x + 2]) << 16 | static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
             break;
-        default: {  // 1, 2 or 4 bits, packed from the high bit down
-            const std::size_t bit = x * static_cast<std::size_t>(bits);
-            s = (row[bit / 8] >> (8 - bits - static_cast<int>(bit % 8))) & ((1u << bits) - 1u);
-        }
+        default: s = packedSample(row, packedBytes, x, sampleBits); break;  // 1, 2 or 4 bits
         }
         take(band, s, sum);
     }

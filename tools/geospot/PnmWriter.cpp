@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ImageWriter.h"
+#include "PackedSamples.h"
 
 namespace geospot_tool {
 
@@ -39,12 +40,10 @@ public:
             }
             break;
         case ColourModel::palette: {
-            const auto bits = static_cast<std::size_t>(model.bitDepth);
-            const unsigned mask = (1u << bits) - 1u;
+            const auto bits = static_cast<unsigned>(model.bitDepth);
+            const std::size_t packedBytes = (width * bits + 7) / 8;
             for (std::size_t x = 0; x < width; ++x) {
-                const std::size_t bit = x * bits;
-                const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & mask;  // high bits first
-                const Colour& c = colourMap[index];
+                const Colour& c = colourMap[packedSample(row, packedBytes, x, bits)];
                 converted[3 * x] = c.r;
                 converted[3 * x + 1] = c.g;
                 converted[3 * x + 2] = c.b;
