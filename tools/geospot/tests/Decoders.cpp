@@ -118,6 +118,9 @@ DecodedImage decodeTiff(const std::string& path) {
     if (compression != COMPRESSION_NONE) TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PREDICTOR, &predictor);
     image.tiffCompression = compression;
     image.tiffPredictor = predictor;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    image.tiffSampleFormat = sampleFormat;
     const auto rowBytes = static_cast<std::size_t>(TIFFScanlineSize64(tif.get()));
     image.rows.assign(h, std::vector<std::uint8_t>(rowBytes));
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -136,6 +139,7 @@ DecodedImage decodePnm(const std::string& path) {
     if (!in || (magic != "P5" && magic != "P6")) throw std::runtime_error("not a binary PNM: " + path);
     image.kind = magic == "P6" ? DecodedImage::Kind::rgb : DecodedImage::Kind::grey;
     image.bitDepth = maxval > 255 ? 16 : 8;
+    image.maxval = maxval;
     const std::size_t rowBytes =
         static_cast<std::size_t>(image.width * image.channels()) * static_cast<std::size_t>(image.bitDepth / 8);
     image.rows.assign(static_cast<std::size_t>(image.height), std::vector<std::uint8_t>(rowBytes));

@@ -25,6 +25,8 @@ struct DecodedImage {
     bool hasXResolution = false, hasYResolution = false;
     float xResolution = 0, yResolution = 0;
     int tiffCompression = 0, tiffPredictor = 0;  // TIFF codes as stored
+    int tiffSampleFormat = 1;                  // 1 unsigned, 2 signed, 3 IEEE float
+    int maxval = 0;                            // PNM
 
     int channels() const { return kind == Kind::rgb ? 3 : 1; }
     std::uint32_t sample(int x, int y, int channel) const;

@@ -18,32 +18,35 @@ extern char** environ;
 
 namespace tool_tests {
 
-int startTool(const std::vector<std::string>& args, const std::string& outPath, int outFlags,
-              const std::string& errPath, int errFlags) {
+namespace {
+
+pid_t spawnWith(const std::vector<std::string>& launcher, const std::vector<std::string>& args,
+                const std::string& outPath, int outFlags, const std::string& errPath, int errFlags) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), outFlags, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), errFlags, 0600);
 
-    std::vector<std::string> argv = {GEOSPOT_TOOL_PATH};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(GEOSPOT_TOOL_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, GEOSPOT_TOOL_PATH, &actions, nullptr, cargs.data(), environ);
+    const int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, cargs.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot run " GEOSPOT_TOOL_PATH);
+    if (spawned != 0) throw std::runtime_error("cannot run " + argv.front());
     return pid;
 }
 
-ToolResult runTool(const std::vector<std::string>& args) {
+ToolResult runWith(const std::vector<std::string>& launcher, const std::vector<std::string>& args) {
     testing_support::TempDir capture;
     const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
     const int created = O_WRONLY | O_CREAT | O_TRUNC;
-    const pid_t pid = startTool(args, outPath, created, errPath, created);
+    const pid_t pid = spawnWith(launcher, args, outPath, created, errPath, created);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }
@@ -52,6 +55,24 @@ ToolResult runTool(const std::vector<std::string>& args) {
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+} // namespace
+
+int startTool(const std::vector<std::string>& args, const std::string& outPath, int outFlags,
+              const std::string& errPath, int errFlags) {
+    return spawnWith({}, args, outPath, outFlags, errPath, errFlags);
+}
+
+ToolResult runTool(const std::vector<std::string>& args) { return runWith({}, args); }
+
+std::optional<ToolResult> runToolUnprivileged(const std::vector<std::string>& args) {
+    if (::geteuid() != 0) return runTool(args);
+    const char* setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv, X_OK) != 0) return std::nullopt;
+    const std::vector<std::string> asNobody = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (runWith(asNobody, {"--help"}).status != 0) return std::nullopt;  // nobody cannot run the build
+    return runWith(asNobody, args);
 }
 
 std::vector<std::string> listFolder(const std::string& path) {

@@ -1,6 +1,7 @@
 // Runs the built geospot program and collects what it printed and its exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct ToolResult {
 
 // Runs geospot with these arguments; the module built beside it is its default.
 ToolResult runTool(const std::vector<std::string>& args);
+
+// Runs geospot as a user without privileges, for whom a file of mode 000
+// cannot be read: the tests' own user when that is not root, else nobody
+// (through setpriv). Nothing when neither can run the program, as when the
+// build lies where nobody may not look.
+std::optional<ToolResult> runToolUnprivileged(const std::vector<std::string>& args);
 
 // Starts geospot with these arguments, its standard input from /dev/null and
 // its standard output and error opened at these paths with these flags.
