@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SampleUnpack.h"
+#include "PackedSamples.h"
 
 namespace geospot_python {
 
@@ -146,7 +146,7 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
                 image->readRow(y, row);
             } else {
                 image->readRow(y, scratch.data());
-                unpackSamples(scratch.data(), info().bitsPerSample, width, row);
+                geospot_tool::unpackSamples(scratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
             }
             nextRow = y + 1;
         }
