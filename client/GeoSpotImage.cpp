@@ -68,9 +68,15 @@ struct Descriptor {
 // kLargestHeaderText bytes, and none that is empty.
 std::string headerTrouble(const std::string& header) {
     struct stat st {};
-    if (::stat(header.c_str(), &st) != 0) return "there is no header " + header + " beside it";
     const std::string its = "its header " + header;
+    if (::stat(header.c_str(), &st) != 0) {
+        if (errno == ENOENT) return "there is no header " + header + " beside it";
+        return its + " cannot be read: " + std::strerror(errno);
+    }
     if (!S_ISREG(st.st_mode)) return its + " is " + kindOf(st.st_mode) + ", not a text file";
+    // Opened as the module opens it: one that is shut to this user is not read at all.
+    const Descriptor text{::open(header.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (text.fd < 0) return its + " cannot be read: " + std::strerror(errno);
     if (st.st_size == 0) return its + " is empty";
     if (static_cast<std::uint64_t>(st.st_size) > host_limits::kLargestHeaderText) {
         return its + " is longer than the " + std::to_string(host_limits::kLargestHeaderText) + " bytes a header may have";
@@ -161,19 +167,31 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
     } catch (...) {
         throw ImageError("the module failed while opening the image");
     }
+    imageNotes = notesOn(path, imageInfo);
+}
+
+std::string rowsTrouble(const ImageInfo& i) {
+    if (i.samplesPerPixel != 1 && i.samplesPerPixel != 3) {
+        return "has " + std::to_string(i.samplesPerPixel) +
+               " bands; the rows of images of one band or of three bands can be read";
+    }
+    if (i.width < 0 || i.height < 0 || i.bitsPerSample < 0) return "has a negative size in its header";
+    const std::uint64_t bytes = i.rowBytes();
+    if (bytes > host_limits::kLargestRowBytes) return "has rows too long to read (" + std::to_string(bytes) + " bytes)";
+    return {};
 }
 
 void GeoSpotImage::requireRows() {
-    const ImageInfo& i = imageInfo;
-    if (i.samplesPerPixel != 1 && i.samplesPerPixel != 3) {
-        throw ImageError("has " + std::to_string(i.samplesPerPixel) +
-                         " bands; the rows of images of one band or of three bands can be read");
-    }
-    if (i.width < 0 || i.height < 0 || i.bitsPerSample < 0) throw ImageError("has a negative size in its header");
-    const std::uint64_t bytes = i.rowBytes();
-    if (bytes > host_limits::kLargestRowBytes) throw ImageError("has rows too long to read (" + std::to_string(bytes) + " bytes)");
-    rowSize = static_cast<std::size_t>(bytes);
+    const std::string trouble = rowsTrouble(imageInfo);
+    if (!trouble.empty()) throw ImageError(trouble);
+    rowSize = static_cast<std::size_t>(imageInfo.rowBytes());
+    reorderSamples = rowForm == RowForm::storedValues && needsReordering(imageInfo, imageNotes.samples);
     rowsSettled = true;
+}
+
+void GeoSpotImage::setRowForm(RowForm form) {
+    rowForm = form;
+    if (rowsSettled) reorderSamples = rowForm == RowForm::storedValues && needsReordering(imageInfo, imageNotes.samples);
 }
 
 void GeoSpotImage::refuseUnboundedWork() const {
@@ -218,6 +236,11 @@ void GeoSpotImage::queryTags() {
 }
 
 void GeoSpotImage::readRow(std::int32_t row, std::uint8_t* buffer) {
+    fetchRow(row, buffer);
+    if (reorderSamples) reverseSampleBytes(buffer, rowSize, imageInfo.bitsPerSample);
+}
+
+void GeoSpotImage::fetchRow(std::int32_t row, std::uint8_t* buffer) {
     if (!rowsSettled) throw ImageError("rows were read before their size was settled");
     // A header's TOTALROWBYTES may have the module store less of a one-band
     // row than its samples take: the rest must read as 0, not as whatever the
@@ -259,7 +282,7 @@ void GeoSpotImage::passRow(std::int32_t row, std::uint8_t* scratch) {
         Passing(const Passing&) = delete;
         Passing& operator=(const Passing&) = delete;
     } passing(file);
-    readRow(row, scratch);
+    fetchRow(row, scratch);
 }
 
 } // namespace geospot_tool

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ImageInfo.h"
+#include "ImageNotes.h"
 #include "ModuleLibrary.h"
 #include "PosixHostFile.h"
 
@@ -27,6 +28,15 @@ struct NotAnImageError : ImageError {
 // What a file of this mode (st_mode) is that is not a regular file: "a FIFO", "a folder", ...
 const char* kindOf(unsigned mode);
 
+// How rows are handed on: as the numbers the file stores (samples wider than
+// a byte least significant byte first, whatever BYTEORDER says), or exactly
+// as the module delivers them (the file's own byte order), for raw output
+// and the checksum.
+enum class RowForm { storedValues, asDelivered };
+
+// Why the module delivers no rows of this image that a host can hold; empty when it does.
+std::string rowsTrouble(const ImageInfo& info);
+
 class GeoSpotImage {
 public:
     // Recognises and opens the pixel file at path; throws NotAnImageError
@@ -39,6 +49,11 @@ public:
     GeoSpotImage& operator=(const GeoSpotImage&) = delete;
 
     const ImageInfo& info() const { return imageInfo; }
+    // The palette files, the samples' type and order and the warnings, read at open.
+    const ImageNotes& notes() const { return imageNotes; }
+    // RowForm::storedValues unless set otherwise.
+    void setRowForm(RowForm form);
+    RowForm form() const { return rowForm; }
     // Settles the size of a row; throws ImageError for images whose rows the
     // module does not deliver (band counts other than 1 and 3) or cannot be held.
     void requireRows();
@@ -48,7 +63,7 @@ public:
     std::uint64_t pixelFileSize() const { return pixelFileBytes; }
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes, those the file
-    // does not hold as 0; throws ImageError.
+    // does not hold as 0, in the row form; throws ImageError.
     void readRow(std::int32_t row, std::uint8_t* buffer);
     // Moves past rows [from, to) as readRow would, without fetching their
     // pixels; from is the row readRow would deliver next (0: from the start).
@@ -57,6 +72,8 @@ public:
 
 private:
     void queryTags();
+    // The next row exactly as the module delivers it.
+    void fetchRow(std::int32_t row, std::uint8_t* buffer);
     // The next row through the module, the host file advancing instead of reading.
     void passRow(std::int32_t row, std::uint8_t* scratch);
 
@@ -64,6 +81,9 @@ private:
     std::unique_ptr<FileAnalyzer> analyzer;
     std::unique_ptr<FileReader> reader;
     ImageInfo imageInfo;
+    ImageNotes imageNotes;
+    RowForm rowForm = RowForm::storedValues;
+    bool reorderSamples = false;
     std::uint64_t pixelFileBytes = 0;
     std::size_t rowSize = 0;
     bool rowsSettled = false;

@@ -3,12 +3,19 @@
 #include <geospot/ImageTags.h>
 #include <geospot/Limits.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "CompanionFiles.h"
+#include "GeoSpotImage.h"
 
 namespace geospot_tool {
 
@@ -66,6 +73,37 @@ std::string ignoredWhy(const std::string& path) {
     return {};  // a full palette that happens to be the grey ramp
 }
 
+// Why a palette file that is there does not open as the regular file the
+// module reads: the system's reason, or what it is instead. Empty when it
+// opens, or when nothing of the name is there.
+std::string unreadableWhy(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const bool opened = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!opened) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return std::string("it is ") + kindOf(st.st_mode);
+    return {};
+}
+
+// The palette files the module tried and could not read, in the order it
+// tried them: the .clr, and the .pal after a .clr that did not open.
+void notePaletteFilesUnread(const CompanionFiles& companions, const std::string& read, ImageNotes& notes) {
+    for (const std::string* tried : {&companions.clr, &companions.pal}) {
+        if (*tried == read) return;
+        const std::string why = unreadableWhy(*tried);
+        if (why.empty()) continue;
+        const std::string instead = read.empty() ? "the grey ramp is used instead" : read + " is read instead";
+        notes.warnings.push_back("its palette file " + *tried + " cannot be read (" + why + "); " + instead);
+        if (read.empty() && notes.ignoredPalette.empty()) {
+            notes.ignoredPalette = *tried;
+            notes.ignoredWhy = "it cannot be read: " + why;
+        }
+    }
+}
+
 } // namespace
 
 bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value) {
@@ -104,6 +142,7 @@ ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
         } else {
             notes.paletteFile = palette;
         }
+        notePaletteFilesUnread(companions, palette, notes);
     }
     std::string header, value;
     if (readText(companions.header, header)) {
@@ -112,13 +151,7 @@ ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
                                      ", but the module reads every image as band-interleaved by line (BIL): the "
                                      "pixels will be wrong");
         }
-        if (info.bitsPerSample > 8 && headerValue(header, "BYTEORDER", value) &&
-            (upper(value) == "M" || upper(value) == "MSBFIRST")) {
-            notes.warnings.push_back("its header says BYTEORDER " + value + " for " +
-                                     std::to_string(info.bitsPerSample) +
-                                     "-bit samples, but the module reads them least significant byte first: the "
-                                     "pixels will be wrong");
-        }
+        notes.samples = sampleFormatOf(header, info, notes.warnings);
     }
     return notes;
 }

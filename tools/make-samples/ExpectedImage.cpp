@@ -12,6 +12,9 @@ ColourModel colourModelOf(const SampleDesign& design) {
     if (design.nbands == 3) return ColourModel::rgb;
     if (design.nbits == 16 || design.nbits == 32) return ColourModel::grey;
     if (design.nbits == 8 && paletteOf(design) == greyRamp()) return ColourModel::grey;
+    // Narrower samples without a palette file are grey of their own depth;
+    // a palette file's colours stand.
+    if (design.paletteFile == PaletteFile::none) return ColourModel::grey;
     return ColourModel::palette;
 }
 
@@ -35,7 +38,8 @@ void writeExpectedPnm(const SampleDesign& design, const std::string& path) {
                 row.push_back(static_cast<char>(colour.g));
                 row.push_back(static_cast<char>(colour.b));
             } else {
-                const std::uint32_t v = sampleAt(design, x, y, 0);
+                std::uint32_t v = sampleAt(design, x, y, 0);
+                if (design.nbits < 8) v = v * 255u / ((1u << design.nbits) - 1u);  // scaled to the full 8 bits
                 if (wide) row.push_back(static_cast<char>(v >> 8));  // PNM samples are big-endian
                 row.push_back(static_cast<char>(v & 0xffu));
             }

@@ -9,8 +9,9 @@
 
 namespace samples {
 
-// Grey when the colour map adds nothing (8 bits with the grey ramp) or cannot
-// index the samples (16 and 32 bits); a palette otherwise.
+// Grey when the colour map adds nothing (8 bits with the grey ramp; 1, 2 or
+// 4 bits without a palette file, scaled to 8 bits in PNM) or cannot index the
+// samples (16 and 32 bits); a palette otherwise.
 enum class ColourModel { rgb, grey, palette };
 ColourModel colourModelOf(const SampleDesign& design);
 

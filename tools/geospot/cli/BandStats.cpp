@@ -1,56 +1,78 @@
 #include "BandStats.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "GeoSpotImage.h"
 #include "PackedSamples.h"
 
 namespace geospot_tool {
 
-BandStats::BandStats(const ImageInfo& info)
-    : width(info.width > 0 ? static_cast<std::size_t>(info.width) : 0), bits(info.bitsPerSample),
+BandStats::BandStats(const ImageInfo& info, const SampleFormat& format)
+    : width(info.width > 0 ? static_cast<std::size_t>(info.width) : 0), bits(info.bitsPerSample), type(format.type),
       threeBands(info.threeBands()), bands(info.threeBands() ? 3 : 1) {
+    const std::string trouble = storedValuesTrouble(info, format);
+    if (!trouble.empty()) throw ImageError(trouble + "; no statistics");
     if (!threeBands && bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 32) {
         throw ImageError("has samples of " + std::to_string(bits) +
                          " bits; statistics are for samples of 1, 2, 4, 8, 16 or 32 bits");
     }
 }
 
-void BandStats::take(Band& band, std::uint32_t sample, std::uint64_t& rowSum) const {
-    if (sample < band.minimum) band.minimum = sample;
-    if (sample > band.maximum) band.maximum = sample;
+void BandStats::take(Band& band, double sample, long double& rowSum) const {
     rowSum += sample;
+    if (std::isnan(sample)) return;  // no minimum or maximum; the mean is not a number
+    if (!band.any || sample < band.minimum) band.minimum = sample;
+    if (!band.any || sample > band.maximum) band.maximum = sample;
+    band.any = true;
+}
+
+double BandStats::sampleAt(const std::uint8_t* row, std::size_t x) const {
+    // Samples wider than a byte come least significant byte first.
+    switch (bits) {
+    case 8: return type == PixelType::signedInteger ? static_cast<std::int8_t>(row[x]) : row[x];
+    case 16: {
+        const auto v = static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+        return type == PixelType::signedInteger ? static_cast<std::int16_t>(v) : v;
+    }
+    case 32: {
+        const std::uint32_t v = static_cast<std::uint32_t>(row[4 * x]) | static_cast<std::uint32_t>(row[4 * x + 1]) << 8 |
+                                static_cast<std::uint32_t>(row[4 * x + 2]) << 16 |
+                                static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
+        if (type == PixelType::signedInteger) return static_cast<std::int32_t>(v);
+        if (type == PixelType::floatingPoint) {
+            float f = 0;
+            std::memcpy(&f, &v, sizeof f);
+            return f;
+        }
+        return v;
+    }
+    default: {  // 1, 2 or 4 bits
+        const auto sampleBits = static_cast<unsigned>(bits);
+        return packedSample(row, (width * sampleBits + 7) / 8, x, sampleBits);
+    }
+    }
 }
 
 void BandStats::addRow(const std::uint8_t* row) {
     ++rows;
     if (threeBands) {
-        std::uint64_t sums[3] = {};
+        long double sums[3] = {};
         for (std::size_t x = 0; x < width; ++x) {
-            for (std::size_t b = 0; b < 3; ++b) take(bands[b], row[3 * x + b], sums[b]);
+            for (std::size_t b = 0; b < 3; ++b) {
+                const std::uint8_t v = row[3 * x + b];
+                take(bands[b], type == PixelType::signedInteger ? static_cast<std::int8_t>(v) : v, sums[b]);
+            }
         }
-        for (std::size_t b = 0; b < 3; ++b) bands[b].sum += static_cast<long double>(sums[b]);
+        for (std::size_t b = 0; b < 3; ++b) bands[b].sum += sums[b];
         return;
     }
-    std::uint64_t sum = 0;  // at most 2^31 samples of 32 bits: fits
+    long double sum = 0;
     Band& band = bands[0];
-    const auto sampleBits = static_cast<unsigned>(bits);
-    const std::size_t packedBytes = (width * sampleBits + 7) / 8;  // for samples below 8 bits
-    for (std::size_t x = 0; x < width; ++x) {
-        std::uint32_t s = 0;
-        switch (bits) {
-        case 8: s = row[x]; break;
-        case 16: s = static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8); break;  // least significant byte first
-        case 32:
-            s = static_cast<std::uint32_t>(row[4 * x]) | static_cast<std::uint32_t>(row[4 * x + 1]) << 8 |
-                static_cast<std::uint32_t>(row[4 * x + 2]) << 16 | static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
-            break;
-        default: s = packedSample(row, packedBytes, x, sampleBits); break;  // 1, 2 or 4 bits
-        }
-        take(band, s, sum);
-    }
-    band.sum += static_cast<long double>(sum);
+    for (std::size_t x = 0; x < width; ++x) take(band, sampleAt(row, x), sum);
+    band.sum += sum;
 }
 
 std::vector<BandStat> BandStats::result() const {
@@ -67,11 +89,13 @@ std::string meanText(double mean) {  // six digits for reading
     std::snprintf(buf, sizeof buf, "%.6g", mean);
     return buf;
 }
-std::string exactText(double mean) {  // the shortest text that reads back as the same double
+std::string exactText(double value) {  // the shortest text that reads back as the same double
     char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, mean).ptr;
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
     return std::string(buf, end);
 }
+// JSON has no infinity or NaN, which floating-point samples may hold.
+std::string jsonNumber(double value) { return std::isfinite(value) ? exactText(value) : "null"; }
 } // namespace
 
 std::string statsText(const ImageInfo& info, const std::vector<BandStat>& stats) {
@@ -80,7 +104,7 @@ std::string statsText(const ImageInfo& info, const std::vector<BandStat>& stats)
     std::string out;
     for (std::size_t b = 0; b < stats.size(); ++b) {
         out += "  band " + std::to_string(b + 1) + (info.threeBands() ? kColours[b] : "") + ": min " +
-               std::to_string(stats[b].minimum) + ", max " + std::to_string(stats[b].maximum) + ", mean " +
+               exactText(stats[b].minimum) + ", max " + exactText(stats[b].maximum) + ", mean " +
                meanText(stats[b].mean) + "\n";
     }
     return out;
@@ -89,8 +113,8 @@ std::string statsText(const ImageInfo& info, const std::vector<BandStat>& stats)
 std::string statsJson(const std::vector<BandStat>& stats) {
     std::string out = "[";
     for (std::size_t b = 0; b < stats.size(); ++b) {
-        out += (b == 0 ? "{\"min\":" : ",{\"min\":") + std::to_string(stats[b].minimum) +
-               ",\"max\":" + std::to_string(stats[b].maximum) + ",\"mean\":" + exactText(stats[b].mean) + "}";
+        out += (b == 0 ? "{\"min\":" : ",{\"min\":") + jsonNumber(stats[b].minimum) +
+               ",\"max\":" + jsonNumber(stats[b].maximum) + ",\"mean\":" + jsonNumber(stats[b].mean) + "}";
     }
     return out + "]";
 }

@@ -1,6 +1,7 @@
-// Per-band minimum, maximum and mean of the samples an image delivers: the
+// Per-band minimum, maximum and mean of the samples an image stores: the
 // red, green and blue bytes of a three-band image, the samples (palette
-// indices for palette images) of a single-band one.
+// indices for palette images) of a single-band one, as the numbers they are
+// (signed, floating point), from rows in the stored-values form.
 #pragma once
 
 #include <cstdint>
@@ -8,31 +9,36 @@
 #include <vector>
 
 #include "ImageInfo.h"
+#include "StoredSamples.h"
 
 namespace geospot_tool {
 
 struct BandStat {
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
+    double minimum = 0;  // every integer sample is exact in a double
+    double maximum = 0;
     double mean = 0.0;
 };
 
 class BandStats {
 public:
-    explicit BandStats(const ImageInfo& info);  // throws ImageError for samples it cannot take apart
+    // Throws ImageError for samples it cannot take apart or that are not the stored numbers.
+    BandStats(const ImageInfo& info, const SampleFormat& format);
     void addRow(const std::uint8_t* row);
     std::vector<BandStat> result() const;  // empty for an image without pixels
 
 private:
     struct Band {
-        std::uint32_t minimum = UINT32_MAX;
-        std::uint32_t maximum = 0;
+        double minimum = 0;
+        double maximum = 0;
+        bool any = false;
         long double sum = 0;
     };
-    void take(Band& band, std::uint32_t sample, std::uint64_t& rowSum) const;
+    void take(Band& band, double sample, long double& rowSum) const;
+    double sampleAt(const std::uint8_t* row, std::size_t x) const;
 
     std::size_t width;
     int bits;
+    PixelType type;
     bool threeBands;
     std::vector<Band> bands;
     std::uint64_t rows = 0;

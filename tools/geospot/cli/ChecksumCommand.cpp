@@ -18,7 +18,8 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
         JobOutcome outcome;
         try {
             GeoSpotImage image(module, file);
-            outcome.err = warningLines(file, notesOn(file, image.info()));
+            outcome.err = warningLines(file, image.notes());
+            image.setRowForm(RowForm::asDelivered);  // the bytes the module delivers, as raw writes them
             readyForEveryRow(image, o.force);
             const std::size_t bytes = image.rowBytes();
             RowHash hash;

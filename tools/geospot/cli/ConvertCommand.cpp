@@ -47,10 +47,19 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
     JobOutcome outcome;
     try {
         GeoSpotImage image(module, file);
-        outcome.err = warningLines(file, notesOn(file, image.info()));
-        readyForEveryRow(image, o.force);
+        outcome.err = warningLines(file, image.notes());
         const ImageInfo& info = image.info();
-        const PixelModel model = pixelModelOf(info, o.format);
+        if (o.format == OutputFormat::raw) {
+            // Raw holds the rows as the module delivers them, which for three
+            // bands of other than 8 bits are not the samples stored.
+            image.setRowForm(RowForm::asDelivered);
+            if (info.threeBands() && info.bitsPerSample != 8) {
+                outcome.err += warningLine(file, storedValuesTrouble(info, image.notes().samples) +
+                                                     "; raw holds them as delivered");
+            }
+        }
+        readyForEveryRow(image, o.force);
+        const PixelModel model = pixelModelOf(info, image.notes(), o.format);
         const std::string target = o.output.empty() ? stem + formatExtension(o.format, model) : o.output;
         const std::string replaced = AtomicOutputFile::isStandardOutput(target) ? "" : inputs.wouldReplace(target);
         if (!replaced.empty()) throw ImageError("output " + target + " is " + replaced + "; choose another output");

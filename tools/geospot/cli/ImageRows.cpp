@@ -14,6 +14,8 @@ bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
            a.samplesPerPixel == b.samplesPerPixel;
 }
 
+bool sameSamples(const SampleFormat& a, const SampleFormat& b) { return a.type == b.type && a.order == b.order; }
+
 } // namespace
 
 ImageRows::ImageRows(const ModuleLibrary& library, std::string file, GeoSpotImage& image, ProgressSlot& slot,
@@ -26,10 +28,12 @@ ImageRows::Reader& ImageRows::readerOf(unsigned worker) {
     Reader& r = readers.at(worker);
     if (r.image == nullptr) {
         r.own = std::make_unique<GeoSpotImage>(module, path);
+        r.own->setRowForm(first.form());
         r.own->requireRows();
         // The file is opened again: it must still be the image being converted.
         if (!sameLayout(r.own->info(), first.info()) || r.own->rowBytes() != first.rowBytes() ||
-            r.own->pixelFileSize() != first.pixelFileSize()) {
+            r.own->pixelFileSize() != first.pixelFileSize() ||
+            !sameSamples(r.own->notes().samples, first.notes().samples)) {
             throw ImageError("changed while it was being converted");
         }
         r.image = r.own.get();

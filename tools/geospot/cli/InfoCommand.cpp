@@ -12,6 +12,7 @@
 #include "ImageNotes.h"
 #include "JobRunner.h"
 #include "Json.h"
+#include "PixelModel.h"
 #include "PrintableText.h"
 
 namespace geospot_tool {
@@ -36,7 +37,41 @@ std::string colourWords(const ImageInfo& i, const ImageNotes& notes) {
     if (i.threeBands()) return "RGB";
     if (i.samplesPerPixel != 1) return "no rows (the module delivers rows of 1 or 3 bands)";
     const std::string origin = colourMapOrigin(i, notes);
-    return i.greyRampMap() ? "grey ramp (" + origin + ")" : "palette colour " + origin;
+    if (colourOf(i, notes) == ColourModel::palette) return "palette colour " + origin;
+    if (i.greyRampMap()) return "grey ramp (" + origin + ")";
+    return "grey (the colours " + origin + " are not used for " + std::to_string(i.bitsPerSample) + "-bit " +
+           pixelTypeWords(notes.samples.type) + " samples)";
+}
+
+// What the pixels are, in the words of the TIFF codes: the module answers
+// palette colour for every single band, grey ones too.
+const char* colourName(ColourModel colour) {
+    switch (colour) {
+    case ColourModel::rgb: return "RGB";
+    case ColourModel::grey: return "grey";
+    case ColourModel::palette: break;
+    }
+    return "palette colour";
+}
+
+// Why the module delivers no rows, in words; empty when it does.
+std::string rowsNote(const ImageInfo& i) {
+    if (i.samplesPerPixel != 1 && i.samplesPerPixel != 3) return "the module delivers rows of 1 or 3 bands";
+    if (i.height == 0) return "NROWS 0";
+    if (i.width == 0) return "NCOLS 0";
+    return rowsTrouble(i);
+}
+
+// "(signed integers, most significant byte first)" where the samples are not
+// unsigned and least significant byte first; empty otherwise.
+std::string sampleWords(const ImageInfo& i, const ImageNotes& notes) {
+    std::string words;
+    if (notes.samples.type == PixelType::signedInteger) words = "signed integers";
+    if (notes.samples.type == PixelType::floatingPoint) words = "floating point";
+    if (notes.samples.order == ByteOrder::msbFirst && i.bitsPerSample > 8) {
+        words += (words.empty() ? "" : ", ") + std::string(byteOrderWords(ByteOrder::msbFirst));
+    }
+    return words.empty() ? words : " (" + words + ")";
 }
 
 const char* unitAbbreviation(std::int32_t unit) {
@@ -63,7 +98,8 @@ std::string lineReport(const std::string& file, const ImageInfo& i, const ImageN
                                        ? shortestReal(i.xResolution)
                                        : shortestReal(i.xResolution) + " x " + shortestReal(i.yResolution);
     return printable(file) + ": " + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " + bands +
-           " of " + std::to_string(i.bitsPerSample) + " bits, " + printable(colourWords(i, notes)) + ", " +
+           " of " + std::to_string(i.bitsPerSample) + " bits" + sampleWords(i, notes) + ", " +
+           printable(colourWords(i, notes)) + ", " +
            resolution + " " + unitAbbreviation(i.resolutionUnit) + "\n";
 }
 
@@ -79,7 +115,20 @@ std::string blockReport(const std::string& file, const ImageInfo& i, const Image
     out += line("height", std::to_string(i.height) + " pixels");
     out += line("bits per sample", std::to_string(i.bitsPerSample));
     out += line("samples per pixel", std::to_string(i.samplesPerPixel));
-    out += line("photometric", std::string(photometricWord(i.photometric)) + " (" + std::to_string(i.photometric) + ")");
+    const std::string colour = colourName(colourOf(i, notes));
+    const std::string answer = photometricWord(i.photometric);
+    out += line("photometric", colour == answer ? colour + " (" + std::to_string(i.photometric) + ")"
+                                                : colour + " (the module answers " + answer + ", " +
+                                                      std::to_string(i.photometric) + ")");
+    const PixelType type = notes.samples.type;
+    out += line("pixel type", std::string(pixelTypeWords(type)) +
+                                  (type == PixelType::signedInteger   ? " (PIXELTYPE SIGNEDINT)"
+                                   : type == PixelType::floatingPoint ? " (PIXELTYPE FLOAT)"
+                                                                      : ""));
+    const ByteOrder order = notes.samples.order;
+    out += line("byte order", std::string(byteOrderWords(order)) + (order == ByteOrder::msbFirst ? " (BYTEORDER M)" : ""));
+    const std::string why = rowsNote(i);
+    out += line("rows", why.empty() ? "delivered" : "none (" + why + ")");
     out += line("x resolution", resolutionWords(i.xResolution, i.resolutionUnit));
     out += line("y resolution", resolutionWords(i.yResolution, i.resolutionUnit));
     out += line("resolution unit",
@@ -126,7 +175,12 @@ std::string jsonReport(const std::string& file, const ImageInfo& i, const ImageN
     j += ",\"bitsPerSample\":" + std::to_string(i.bitsPerSample);
     j += ",\"samplesPerPixel\":" + std::to_string(i.samplesPerPixel);
     j += ",\"photometric\":" + std::to_string(i.photometric);
-    j += ",\"photometricName\":" + jsonString(photometricWord(i.photometric));
+    j += ",\"photometricName\":" + jsonString(colourName(colourOf(i, notes)));
+    j += ",\"pixelType\":" + jsonString(pixelTypeName(notes.samples.type));
+    j += ",\"byteOrder\":" + jsonString(byteOrderName(notes.samples.order));
+    const std::string why = rowsNote(i);
+    j += std::string(",\"rowsDelivered\":") + (why.empty() ? "true" : "false");
+    j += ",\"rowsNote\":" + jsonOrNull(why);
     j += ",\"xResolution\":" + jsonReal(i.xResolution);
     j += ",\"yResolution\":" + jsonReal(i.yResolution);
     j += ",\"resolutionUnit\":" + std::to_string(i.resolutionUnit);
@@ -144,7 +198,7 @@ std::string jsonReport(const std::string& file, const ImageInfo& i, const ImageN
 
 std::vector<BandStat> statsOf(GeoSpotImage& image, bool force, ProgressSlot& progress) {
     readyForEveryRow(image, force);
-    BandStats stats(image.info());
+    BandStats stats(image.info(), image.notes().samples);
     forEachRow(image, progress, kProgressEveryRows, "interrupted", [&](const std::uint8_t* row) { stats.addRow(row); });
     return stats.result();
 }
@@ -160,7 +214,7 @@ int runInfoCommand(const Options& o, const ModuleLibrary& module, Console& conso
             GeoSpotImage image(module, file);
             recognised = true;
             const ImageInfo& info = image.info();
-            const ImageNotes notes = notesOn(file, info);
+            const ImageNotes& notes = image.notes();
             outcome.err = warningLines(file, notes);
             std::vector<BandStat> stats;
             if (o.stats) stats = statsOf(image, o.force, progress);

@@ -205,8 +205,9 @@ TEST(Info, WarnsOfWhatTheModuleDoesNotFollow) {
     const Case cases[] = {
         {"NCOLS 4\nNROWS 2\nLAYOUT BIP\n", "", "its header says LAYOUT BIP, but the module reads every image as band-interleaved by line"},
         {"NCOLS 4\nNROWS 2\nlayout bil\n", "", ""},
-        {"NCOLS 4\nNROWS 2\nNBITS 16\nBYTEORDER M\n", "", "its header says BYTEORDER M for 16-bit samples, but the module reads them least significant byte first"},
-        {"NCOLS 4\nNROWS 2\nNBITS 16\nbyteorder msbfirst\n", "", "BYTEORDER msbfirst for 16-bit samples"},
+        // The hosts follow BYTEORDER themselves.
+        {"NCOLS 4\nNROWS 2\nNBITS 16\nBYTEORDER M\n", "", ""},
+        {"NCOLS 4\nNROWS 2\nNBITS 16\nbyteorder msbfirst\n", "", ""},
         {"NCOLS 4\nNROWS 2\nBYTEORDER M\n", "", ""},
         {"NCOLS 4\nNROWS 2\nNBITS 16\nBYTEORDER I\n", "", ""},
         {"NCOLS 4\nNROWS 2\n", "0 1 2 3\n1 4 5 6\n", "is ignored (it has fewer than 256 data lines); the grey ramp is used instead"},

@@ -66,7 +66,9 @@ TEST(Messages, APaletteFileThatCannotBeReadIsWarnedAbout) {
         const std::string name = c.name;
         samples::writeSample(design, dir.file(name));
         const std::string clr = dir.file(name + ".clr");
-        if (name.rfind("fifo", 0) == 0) ASSERT_EQ(::mkfifo(clr.c_str(), 0644), 0);
+        if (name.rfind("fifo", 0) == 0) {
+            ASSERT_EQ(::mkfifo(clr.c_str(), 0644), 0);
+        }
         if (name == "folder") fs::create_directory(clr);
         if (name == "device") fs::create_symlink("/dev/null", clr);
         if (name == "loop") fs::create_symlink(clr, clr);
@@ -86,7 +88,7 @@ TEST(Messages, APaletteFileThatCannotBeReadIsWarnedAbout) {
             EXPECT_TRUE(contains(text.out, "palette colour from " + dir.file(name + ".pal"))) << text.out;
             EXPECT_TRUE(contains(json.out, "\"paletteFile\":\"" + dir.file(name + ".pal") + "\"")) << json.out;
         } else {
-            EXPECT_TRUE(contains(text.out, "grey ramp (" + clr + " cannot be read: " + c.why + ")")) << text.out;
+            EXPECT_TRUE(contains(text.out, "grey ramp (" + clr + " ignored: it cannot be read: " + c.why + ")")) << text.out;
             EXPECT_TRUE(contains(json.out, "\"ignoredPaletteFile\":\"" + clr + "\"")) << json.out;
         }
     }
@@ -124,7 +126,7 @@ TEST(Messages, InfoTellsWhatThePixelsAre) {
         {"grey1", "NCOLS 8\nNROWS 2\nNBITS 1\n", 2, false, "8 x 2, 1 band of 1 bits, grey ramp (no palette file), ",
          {"  photometric        grey (the module answers palette colour, 3)\n"},
          {"\"photometricName\":\"grey\"", "\"rowsDelivered\":true"}},
-        {"darkGreys", "NCOLS 8\nNROWS 2\nNBITS 1\n", 2, true, "palette colour from ",
+        {"darkGreys", "NCOLS 8\nNROWS 2\nNBITS 1\n", 2, true, "8 x 2, 1 band of 1 bits, palette colour from ",
          {"  photometric        palette colour (3)\n"}, {"\"photometricName\":\"palette colour\""}},
         {"signed", "NCOLS 2\nNROWS 2\nNBITS 16\nPIXELTYPE SIGNEDINT\nBYTEORDER M\n", 8, false,
          "2 x 2, 1 band of 16 bits (signed integers, most significant byte first), grey ramp (no palette file), ",

@@ -156,7 +156,9 @@ TEST_P(StoredValues, EveryFormatHoldsTheStoredNumbersOrRefuses) {
             if (!f.expect.refusal.empty()) {
                 EXPECT_EQ(run.status, 1);
                 EXPECT_TRUE(contains(run.err, dir.file("in.bil") + ": " + f.expect.refusal)) << run.err;
-                if (contains(f.expect.refusal, "PIXELTYPE")) EXPECT_TRUE(contains(run.err, kAlternatives)) << run.err;
+                if (contains(f.expect.refusal, "PIXELTYPE")) {
+                    EXPECT_TRUE(contains(run.err, kAlternatives)) << run.err;
+                }
                 continue;
             }
             ASSERT_EQ(run.status, 0) << run.err;
@@ -164,7 +166,9 @@ TEST_P(StoredValues, EveryFormatHoldsTheStoredNumbersOrRefuses) {
             const DecodedImage d = f.decode(out);
             EXPECT_EQ(d.kind, f.expect.kind);
             EXPECT_EQ(d.bitDepth, f.expect.bitDepth);
-            if (std::string(f.format) == "tiff") EXPECT_EQ(d.tiffSampleFormat, f.expect.sampleFormat);
+            if (std::string(f.format) == "tiff") {
+                EXPECT_EQ(d.tiffSampleFormat, f.expect.sampleFormat);
+            }
             if (std::string(f.format) == "ppm" && d.kind == DecodedImage::Kind::grey) {
                 EXPECT_EQ(d.maxval, f.expect.bitDepth == 16 ? 65535 : 255);
             }

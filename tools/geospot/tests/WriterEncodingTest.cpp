@@ -115,7 +115,7 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
 
 std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsigned threads, const std::string& path) {
     const ImageInfo info = infoOf(c);
-    const PixelModel model = pixelModelOf(info, o.format);
+    const PixelModel model = pixelModelOf(info, ImageNotes{}, o.format);
     EncodeSettings settings;
     settings.tiffCompression = o.compression;
     settings.threads = threads;
@@ -160,7 +160,7 @@ std::vector<std::uint8_t> encodeReadByWorkers(const ImageCase& c, const OutputCa
     settings.tiffCompression = o.compression;
     settings.threads = threads;
     AtomicOutputFile out(path, false);
-    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, pixelModelOf(info, o.format), settings);
+    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, pixelModelOf(info, ImageNotes{}, o.format), settings);
     GeneratedRows rows(c, threads);
     if (!writer->writeRows(rows)) {
         for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
@@ -296,7 +296,7 @@ TEST(TiffStrips, TheLevelReachesTheCompressor) {
         settings.level = levels[i];
         const std::string path = dir.file("l.tif");
         AtomicOutputFile out(path, false);
-        auto writer = makeWriter(OutputFormat::tiff, out, info, pixelModelOf(info, OutputFormat::tiff), settings);
+        auto writer = makeWriter(OutputFormat::tiff, out, info, pixelModelOf(info, ImageNotes{}, OutputFormat::tiff), settings);
         for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(image, info, y).data());
         writer->finish();
         writer.reset();
@@ -311,7 +311,7 @@ TEST(TiffStrips, TheLevelReachesTheCompressor) {
 TEST(PngWriterSetup, AnImageLibpngRefusesFailsWithoutLeaking) {
     TempDir dir;
     const ImageInfo info = infoOf(kImages[1]);
-    PixelModel model = pixelModelOf(info, OutputFormat::png);
+    PixelModel model = pixelModelOf(info, ImageNotes{}, OutputFormat::png);
     model.bitDepth = 3;
     AtomicOutputFile out(dir.file("refused.png"), false);
     try {

@@ -4,22 +4,39 @@
 
 namespace geospot_tool {
 
-PixelModel pixelModelOf(const ImageInfo& info, OutputFormat format) {
+ColourModel colourOf(const ImageInfo& info, const ImageNotes& notes) {
+    if (info.samplesPerPixel != 1) return ColourModel::rgb;
+    if (info.bitsPerSample > 8 || notes.samples.type != PixelType::unsignedInteger) return ColourModel::grey;
+    // A palette file's colours stand, even where they are the grey ramp's
+    // dark greys for samples narrower than a byte.
+    const bool greyRamp = info.greyRampMap() && (info.bitsPerSample == 8 || notes.paletteFile.empty());
+    return greyRamp ? ColourModel::grey : ColourModel::palette;
+}
+
+PixelModel pixelModelOf(const ImageInfo& info, const ImageNotes& notes, OutputFormat format) {
     if (format == OutputFormat::raw) return PixelModel{};
     if (info.width < 1 || info.height < 1) throw ImageError("has no pixels to convert");
     const int bits = info.bitsPerSample;
-    if (info.threeBands()) {
-        if (bits != 8) {
-            throw ImageError("NBITS " + std::to_string(bits) +
-                             " cannot be converted: three-band images are read 8 bits per sample, so only NBITS 8 "
-                             "converts faithfully");
-        }
-        return PixelModel{ColourModel::rgb, 8, 0};
+    if (info.threeBands() && bits != 8) {
+        throw ImageError("NBITS " + std::to_string(bits) +
+                         " cannot be converted: three-band images are read 8 bits per sample, so only NBITS 8 "
+                         "converts faithfully");
     }
-    if (bits == 16) return PixelModel{ColourModel::grey, 16, 0};
-    if (bits == 32 && format == OutputFormat::tiff) return PixelModel{ColourModel::grey, 32, 0};
-    if (bits == 8 && info.greyRampMap()) return PixelModel{ColourModel::grey, 8, 0};
-    if (bits == 1 || bits == 2 || bits == 4 || bits == 8) return PixelModel{ColourModel::palette, bits, 1 << bits};
+    const std::string trouble = storedValuesTrouble(info, notes.samples);
+    if (!trouble.empty()) throw ImageError(trouble);
+    const PixelType type = notes.samples.type;
+    if (type != PixelType::unsignedInteger && format != OutputFormat::tiff) {
+        throw ImageError(std::string(type == PixelType::signedInteger ? "PIXELTYPE SIGNEDINT" : "PIXELTYPE FLOAT") +
+                         " samples cannot be written to " + formatName(format) + ", which holds unsigned integers "
+                         "only; convert to tiff or raw");
+    }
+    if (info.threeBands()) return PixelModel{ColourModel::rgb, 8, 0, type};
+    if (bits == 16) return PixelModel{ColourModel::grey, 16, 0, type};
+    if (bits == 32 && format == OutputFormat::tiff) return PixelModel{ColourModel::grey, 32, 0, type};
+    if (bits == 1 || bits == 2 || bits == 4 || bits == 8) {
+        if (colourOf(info, notes) == ColourModel::grey) return PixelModel{ColourModel::grey, bits, 0, type};
+        return PixelModel{ColourModel::palette, bits, 1 << bits, type};
+    }
     throw ImageError("NBITS " + std::to_string(bits) +
                      " cannot be converted to " + formatName(format) +
                      ": single-band images of 1, 2, 4, 8 or 16 bits can be, and of 32 bits to tiff");

@@ -1,5 +1,6 @@
 // Netpbm: P6 for RGB and for palette images, whose colour map is applied;
-// P5 for grey, with maxval 65535 and big-endian samples for 16 bits.
+// P5 for grey, with maxval 65535 and big-endian samples for 16 bits, and
+// samples of 1, 2 and 4 bits scaled to the full range of 8 (3 of 2 bits is 255).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ public:
         const std::string header = std::string(grey ? "P5\n" : "P6\n") + std::to_string(info.width) + " " +
                                    std::to_string(info.height) + "\n" + (model.bitDepth == 16 ? "65535" : "255") + "\n";
         put(header.data(), header.size());
-        const std::size_t bytes = model.colour == ColourModel::grey ? info.rowBytes() : 3 * width;
+        const std::size_t bytes = model.colour != ColourModel::grey ? 3 * width : model.bitDepth < 8 ? width : info.rowBytes();
         converted.resize(bytes);
     }
 
@@ -30,9 +31,18 @@ public:
         switch (model.colour) {
         case ColourModel::rgb: put(row, converted.size()); return;
         case ColourModel::grey:
-            if (model.bitDepth != 16) {
+            if (model.bitDepth == 8) {
                 put(row, converted.size());
                 return;
+            }
+            if (model.bitDepth < 8) {
+                const auto bits = static_cast<unsigned>(model.bitDepth);
+                const unsigned top = (1u << bits) - 1u;
+                const std::size_t packedBytes = (width * bits + 7) / 8;
+                for (std::size_t x = 0; x < width; ++x) {
+                    converted[x] = static_cast<std::uint8_t>(packedSample(row, packedBytes, x, bits) * 255u / top);
+                }
+                break;
             }
             for (std::size_t i = 0; i + 1 < converted.size(); i += 2) {
                 converted[i] = row[i + 1];

@@ -1,5 +1,6 @@
-// TIFF through libtiff: RGB, grey or palette colour with the colour map as
-// its ColorMap, and the resolution with its unit; strips uncompressed or
+// TIFF through libtiff: RGB, grey (of 1 to 32 bits, unsigned, signed or
+// IEEE floating point, as SampleFormat says) or palette colour with the
+// colour map as its ColorMap, and the resolution with its unit; strips uncompressed or
 // compressed with LZW, deflate or zstd, with the horizontal predictor on
 // whole samples.
 #include <tiffio.h>
@@ -115,6 +116,11 @@ public:
                   TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(PLANARCONFIG_CONTIG)) &&
                   TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, compressionCode(layout.compression)) &&
                   TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+        if (ok && model.sampleType != PixelType::unsignedInteger) {
+            const auto format = static_cast<std::uint16_t>(model.sampleType == PixelType::signedInteger ? SAMPLEFORMAT_INT
+                                                                                                        : SAMPLEFORMAT_IEEEFP);
+            ok = TIFFSetField(tif.get(), TIFFTAG_SAMPLEFORMAT, format);
+        }
         if (ok && layout.predictor) {
             ok = TIFFSetField(tif.get(), TIFFTAG_PREDICTOR, static_cast<std::uint16_t>(PREDICTOR_HORIZONTAL));
         }
