@@ -15,7 +15,7 @@
 #include <iterator>
 
 #include "CompanionFiles.h"
-#include "GeoSpotImage.h"
+#include "PixelFileVetting.h"
 
 namespace geospot_tool {
 
