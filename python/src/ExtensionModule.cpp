@@ -86,6 +86,13 @@ PYBIND11_MODULE(_geospot, m) {
         .def_property_readonly("bands", [](const PythonImage& i) { return i.info().samplesPerPixel; })
         .def_property_readonly("bits", [](const PythonImage& i) { return i.info().bitsPerSample; },
                                "Bits per sample as the header gives them.")
+        .def_property_readonly("pixel_type",
+                               [](const PythonImage& i) { return geospot_tool::pixelTypeName(i.sampleFormat().type); },
+                               "How the samples are stored, as PIXELTYPE says: 'unsigned', 'signed' or 'float'.")
+        .def_property_readonly("byte_order",
+                               [](const PythonImage& i) { return geospot_tool::byteOrderName(i.sampleFormat().order); },
+                               "The pixel file's byte order, as BYTEORDER says: 'little' (I, the default) or 'big' "
+                               "(M). read() gives the values whatever it is.")
         .def_property_readonly("photometric",
                                [](const PythonImage& i) { return geospot_tool::photometricWord(i.info().photometric); },
                                "'RGB' for three bands, 'palette colour' for one.")
@@ -100,8 +107,9 @@ PYBIND11_MODULE(_geospot, m) {
                  return i.read(range.first, range.second);
              },
              py::arg("rows") = py::none(),
-             "The image, or the rows of a slice, as a numpy array: (rows, width, 3) uint8 for three bands, "
-             "(rows, width) for one band (uint8 up to 8 bits, uint16, uint32).")
+             "The image, or the rows of a slice, as a numpy array of the numbers the file stores: (rows, width, "
+             "3) uint8 for three bands of 8 bits, (rows, width) for one band (uint8 up to 8 bits, uint16, uint32; "
+             "int8, int16, int32 for PIXELTYPE SIGNEDINT; float32 for PIXELTYPE FLOAT), in whatever BYTEORDER.")
         .def("close", &PythonImage::close, py::call_guard<py::gil_scoped_release>(),
              "Closes the pixel file and lets the module go; the attributes stay, reads raise ReadError.")
         .def_property_readonly("closed", &PythonImage::closed)

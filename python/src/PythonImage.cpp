@@ -10,11 +10,16 @@ namespace py = pybind11;
 using geospot_tool::GeoSpotImage;
 using geospot_tool::ImageError;
 using geospot_tool::ImageInfo;
+using geospot_tool::PixelType;
+using geospot_tool::SampleFormat;
 
 namespace {
 
-RowLayout layoutOf(const ImageInfo& info) {
-    if (info.samplesPerPixel == 3) return RowLayout::asDelivered;  // a byte per band, whatever NBITS says
+RowLayout layoutOf(const ImageInfo& info, const SampleFormat& samples) {
+    // Rows that are not the stored numbers (three bands of other than 8 bits)
+    // or hold numbers no dtype gives (floats of 16 bits) are refused.
+    if (!geospot_tool::storedValuesTrouble(info, samples).empty()) return RowLayout::none;
+    if (info.samplesPerPixel == 3) return RowLayout::asDelivered;
     if (info.samplesPerPixel != 1) return RowLayout::none;
     const int bits = info.bitsPerSample;
     if (bits == 8 || bits == 16 || bits == 32) return RowLayout::asDelivered;
@@ -22,11 +27,16 @@ RowLayout layoutOf(const ImageInfo& info) {
     return RowLayout::none;
 }
 
-// Bytes of one array element: the delivered samples are little-endian.
+// Bytes of one array element.
 std::size_t itemBytes(const ImageInfo& info) {
     if (info.samplesPerPixel == 1 && info.bitsPerSample == 16) return 2;
     if (info.samplesPerPixel == 1 && info.bitsPerSample == 32) return 4;
     return 1;
+}
+
+// What memory could not be had for, in the words of a failed read.
+std::string outOfMemory(const std::string& what) {
+    return "needs " + what + ", more memory than can be had; its header is likely wrong";
 }
 
 } // namespace
@@ -53,7 +63,8 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath, bool f
         }
     }
     openedInfo = image->info();
-    layout = layoutOf(openedInfo);
+    samples = image->notes().samples;
+    layout = layoutOf(openedInfo, samples);
 }
 
 void PythonImage::close() {
@@ -67,6 +78,8 @@ void PythonImage::fail(const std::string& why) const { throw ReadError(filePath 
 void PythonImage::requireArrayLayout() const {
     if (layout != RowLayout::none) return;
     const ImageInfo& i = info();
+    const std::string trouble = geospot_tool::storedValuesTrouble(i, samples);
+    if (!trouble.empty()) fail(trouble);
     if (i.samplesPerPixel != 1) {
         fail("has " + std::to_string(i.samplesPerPixel) + " bands; images of one band or of three bands can be read");
     }
@@ -82,11 +95,13 @@ py::tuple PythonImage::shape() const {
 
 py::dtype PythonImage::dtype() const {
     requireArrayLayout();
-    switch (itemBytes(info())) {
-    case 2: return py::dtype("<u2");
-    case 4: return py::dtype("<u4");
-    default: return py::dtype("u1");
-    }
+    // The host client hands on samples least significant byte first, whatever
+    // the file's order: the numbers stored, in a dtype that says so.
+    const char kind = samples.type == PixelType::signedInteger   ? 'i'
+                      : samples.type == PixelType::floatingPoint ? 'f'
+                                                                 : 'u';
+    const std::size_t bytes = itemBytes(info());
+    return py::dtype(std::string(bytes == 1 ? "|" : "<") + kind + std::to_string(bytes));
 }
 
 py::object PythonImage::palette() const {
@@ -116,7 +131,16 @@ py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
     const auto rows = static_cast<py::ssize_t>(std::max(stop - start, 0));
     std::vector<py::ssize_t> dims{rows, i.width};
     if (i.threeBands()) dims.push_back(3);
-    py::array out(dtype(), dims);
+    const py::dtype type = dtype();
+    py::array out;
+    try {
+        out = py::array(type, dims);
+    } catch (const py::error_already_set& e) {
+        if (!e.matches(PyExc_MemoryError)) throw;
+        fail(outOfMemory(std::to_string(static_cast<std::uint64_t>(rows)) + " x " + std::to_string(i.width) +
+                         (i.threeBands() ? " x 3" : "") + " samples of " + std::to_string(type.itemsize()) +
+                         " bytes for its array"));
+    }
     auto* data = static_cast<std::uint8_t*>(out.mutable_data());
     const std::size_t outRowBytes = static_cast<std::size_t>(i.width) * (i.threeBands() ? 3 : 1) * itemBytes(i);
     {
@@ -144,7 +168,17 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
             fail("delivers rows of " + std::to_string(rowBytes) + " bytes where " + std::to_string(outRowBytes) +
                  " were expected");
         }
-        if (scratch.size() < rowBytes || scratch.empty()) scratch.resize(std::max<std::size_t>(rowBytes, 1));
+        // A row of scratch only where one is used: for unpacking, and for the
+        // rows passed over on the way to start.
+        const bool passing = start != 0 && start != nextRow;
+        const bool unpacking = layout == RowLayout::unpacked && stop > start;
+        if ((passing || unpacking) && scratch.size() < std::max<std::size_t>(rowBytes, 1)) {
+            try {
+                scratch.resize(std::max<std::size_t>(rowBytes, 1));
+            } catch (const std::bad_alloc&) {
+                fail(outOfMemory("a row of " + std::to_string(rowBytes) + " bytes to read through"));
+            }
+        }
         moveTo(start);
         const auto width = static_cast<std::size_t>(info().width);
         for (std::int32_t y = start; y < stop; ++y) {
@@ -160,6 +194,9 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
     } catch (const ImageError& e) {
         nextRow = 0;
         fail(e.what());
+    } catch (const std::bad_alloc&) {
+        nextRow = 0;
+        fail("ran out of memory while its rows were read");
     }
 }
 

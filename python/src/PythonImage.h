@@ -36,9 +36,9 @@ struct UnboundedWork : ReadError {
 
 // How the module's rows become array rows.
 enum class RowLayout {
-    asDelivered,  // the delivered bytes are the array row: 8, 16 and 32 bits, three bands
+    asDelivered,  // the rows as the client hands them on are the array row: 8, 16 and 32 bits, three bands of 8
     unpacked,     // 1 to 7 bits: each sample spread into a byte
-    none,         // no numpy type holds the samples
+    none,         // no numpy type holds the samples, or the rows are not the samples stored
 };
 
 class PythonImage {
@@ -51,6 +51,8 @@ public:
     const std::string& path() const { return filePath; }
     // What the module told at open; still known after close.
     const geospot_tool::ImageInfo& info() const { return openedInfo; }
+    // How the header says the samples are stored (PIXELTYPE, BYTEORDER).
+    const geospot_tool::SampleFormat& sampleFormat() const { return samples; }
     pybind11::tuple shape() const;
     pybind11::dtype dtype() const;
     pybind11::object palette() const;  // None for three bands
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<geospot_tool::ModuleLibrary> module;  // outlives the image read through it
     std::unique_ptr<geospot_tool::GeoSpotImage> image;  // null once closed
     geospot_tool::ImageInfo openedInfo;
+    geospot_tool::SampleFormat samples;
     RowLayout layout = RowLayout::none;
     std::mutex reading;               // one read at a time: a reader serves one thread
     std::int32_t nextRow = 0;         // the row the module delivers next; 0 starts over

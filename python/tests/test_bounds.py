@@ -63,7 +63,7 @@ def test_a_header_beyond_its_file_is_refused_in_a_few_mb(write_image, name, head
     path = header_over(write_image, name.replace(" ", "-"), header, size)
     outcome = run_child(path)
     kind, is_ours, message = outcome["error"]
-    assert is_ours and kind == "ReadError", outcome
+    assert is_ours and kind == "UnboundedWork", outcome
     assert message.startswith(f"{path}: would deliver ") and "force=True" in message, message
     assert outcome["added"] < FEW_MB, outcome
 
@@ -78,7 +78,7 @@ def test_no_rows_of_an_endless_width_cost_nothing(write_image):
 def test_force_lifts_the_rule(write_image):
     # 20 MB of rows from an empty file: just beyond the rule, cheap to read.
     path = header_over(write_image, "forced", {"NCOLS": 20_000_000, "NROWS": 1, "TOTALROWBYTES": 0}, 0)
-    with pytest.raises(geospot.ReadError, match="would deliver 20000000 bytes of rows from a pixel file of 0 bytes"):
+    with pytest.raises(geospot.UnboundedWork, match="would deliver 20000000 bytes of rows from a pixel file of 0 bytes"):
         geospot.open(path).read()
     pixels = geospot.open(path, force=True).read()
     assert pixels.shape == (1, 20_000_000) and not pixels.any()
