@@ -5,6 +5,8 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
+from pathlib import Path
 
 import pytest
 
@@ -30,12 +32,16 @@ def run_unprivileged(path):
     return done.stdout if done.returncode == 0 else None
 
 
-def test_a_header_that_cannot_be_read_is_told_with_the_reason(tmp_path, write_image):
-    path = write_image("locked", {"NCOLS": 4, "NROWS": 2}, bytes(8))
-    os.chmod(tmp_path, 0o755)
-    os.chmod(path.with_suffix(".hdr"), 0)
-    said = run_unprivileged(path)
+def test_a_header_that_cannot_be_read_is_told_with_the_reason():
+    # A folder of its own: pytest's lies in one only root may enter.
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o755)
+        path = Path(folder) / "locked.bil"
+        path.write_bytes(bytes(8))
+        header = path.with_suffix(".hdr")
+        header.write_text("NCOLS 4\nNROWS 2\n")
+        os.chmod(header, 0)
+        said = run_unprivileged(path)
     if said is None:
         pytest.skip("no user without privileges can run the package here")
-    assert said.strip() == f"{path}: not a GeoSPOT image (its header {path.with_suffix('.hdr')} cannot be read: " \
-                           f"Permission denied)"
+    assert said.strip() == f"{path}: not a GeoSPOT image (its header {header} cannot be read: Permission denied)"

@@ -209,3 +209,42 @@ TEST(StoredValuesThreeBands, WiderThanAByteIsRefusedAndRawWarns) {
 }
 
 } // namespace
+
+namespace {
+
+// info --stats counts the numbers stored: signed, floating point, in either byte order.
+TEST(StoredValuesStats, AreOfTheNumbersStored) {
+    TempDir dir;
+    struct StatsCase {
+        const char* name;
+        std::string header;
+        std::string pixels;
+        std::string json;  // the stats as JSON
+    };
+    const StatsCase cases[] = {
+        {"msbFirst16", "NBITS 16\nBYTEORDER M\n", bigEndian({0x0102, 0xfff8}, 2),
+         "\"stats\":[{\"min\":258,\"max\":65528,\"mean\":32893}]"},
+        {"signed16", "NBITS 16\nPIXELTYPE SIGNEDINT\n", littleEndian({0xfff8, 0x0006}, 2),
+         "\"stats\":[{\"min\":-8,\"max\":6,\"mean\":-1}]"},
+        {"signed8", "PIXELTYPE SIGNEDINT\n", std::string("\x80\x7f", 2), "\"stats\":[{\"min\":-128,\"max\":127,\"mean\":-0.5}]"},
+        {"float32MsbFirst", "NBITS 32\nPIXELTYPE FLOAT\nBYTEORDER M\n", bigEndian({bitsOf(1.5f), bitsOf(-2.25f)}, 4),
+         "\"stats\":[{\"min\":-2.25,\"max\":1.5,\"mean\":-0.375}]"},
+    };
+    for (const StatsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        dir.write(name + ".hdr", "NCOLS 2\nNROWS 1\n" + c.header);
+        dir.write(name + ".bil", c.pixels);
+        const ToolResult run = runTool({"info", "--json", "--stats", dir.file(name + ".bil")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(contains(run.out, c.json)) << run.out;
+    }
+    // Three bands of 16 bits are not their samples: no figures made of their first bytes.
+    dir.write("deep.hdr", "NCOLS 2\nNROWS 1\nNBANDS 3\nNBITS 16\nBAND_RGB 123\n");
+    dir.write("deep.bil", std::string(12, '\x01'));
+    const ToolResult deep = runTool({"info", "--stats", dir.file("deep.bil")});
+    EXPECT_EQ(deep.status, 1);
+    EXPECT_TRUE(contains(deep.err, "three bands of 16 bits are delivered one byte per band and column")) << deep.err;
+}
+
+} // namespace
