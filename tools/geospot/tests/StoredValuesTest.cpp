@@ -179,6 +179,14 @@ TEST_P(StoredValues, EveryFormatHoldsTheStoredNumbersOrRefuses) {
     const ToolResult raw = runTool({"convert", dir.file("in.bil"), "--format", "raw", "-o", "-"});
     ASSERT_EQ(raw.status, 0) << raw.err;
     EXPECT_TRUE(raw.out == c.pixels);
+    // The checksum hashes those bytes: the same as for the file read as stored least significant byte first.
+    const std::string nbits = c.header.rfind("NBITS", 0) == 0 ? c.header.substr(0, c.header.find('\n') + 1) : "";
+    dir.write("plain.hdr", "NCOLS " + std::to_string(c.width) + "\nNROWS " + std::to_string(c.height) + "\n" + nbits);
+    dir.write("plain.bil", c.pixels);
+    const ToolResult sum = runTool({"checksum", dir.file("in.bil")});
+    const ToolResult plain = runTool({"checksum", dir.file("plain.bil")});
+    ASSERT_EQ(sum.status, 0) << sum.err;
+    EXPECT_EQ(sum.out.substr(0, 16), plain.out.substr(0, 16));
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, StoredValues, ::testing::ValuesIn(cases()),
