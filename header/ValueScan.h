@@ -1,8 +1,8 @@
-// Conversions of value text as the module's home platform's C runtime
-// (msvcrt.dll) scans them with "%ld", "%d", "%lf" and "%s", in code of our own
-// so that every build reads a header alike, and without measuring the rest of
-// the text first: header and palette texts can be a mebibyte long and are
-// scanned many times.
+// Conversions of value text in the manner of the C library's formatted
+// scanning ("%ld", "%d", "%lf", "%s"), in code of our own so that every build
+// reads a header alike (reals exactly as the module's home platform's runtime,
+// msvcrt.dll, reads them), and without measuring the rest of the text first:
+// header and palette texts can be a mebibyte long and are scanned many times.
 #pragma once
 
 #include <cstdint>
