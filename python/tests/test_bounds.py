@@ -21,8 +21,10 @@ CHILD = textwrap.dedent("""
     import numpy
     import geospot
     path, force, rows, limit = sys.argv[1], sys.argv[2] == "1", json.loads(sys.argv[3]), int(sys.argv[4])
-    if limit:
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    if limit:  # on top of what the process has mapped so far
+        with open("/proc/self/statm") as statm:
+            mapped = int(statm.read().split()[0]) * resource.getpagesize()
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + limit, mapped + limit))
     def peak():
         return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
     before = peak()
@@ -86,8 +88,8 @@ def test_force_lifts_the_rule(write_image):
 
 @pytest.mark.parametrize("rows", [None, [1, 1]], ids=["the array", "a row passed over"])
 def test_memory_that_cannot_be_had_is_a_geospot_error(write_image, rows):
-    # Forced, each needs 2 GiB: for its array, or for the row a read from
-    # row 1 passes over; the process may have 1 GiB.
+    # Forced, each needs 2 GiB or more: for its array, or for the row a read
+    # from row 1 passes over; the process may map 1 GiB more than it has.
     path = header_over(write_image, "huge", {"NCOLS": 2147483647, "NROWS": 2, "TOTALROWBYTES": 0}, 0)
     outcome = run_child(path, force=True, rows=rows, limit=1 << 30)
     kind, is_ours, message = outcome["error"]
