@@ -1,5 +1,6 @@
-// The byte order of the machine geospot runs on: the module delivers samples
-// wider than 8 bits little-endian, and libtiff's encoders want them in host order.
+// The byte order of the machine geospot runs on: the host client hands on
+// samples wider than 8 bits little-endian (whatever the file's BYTEORDER), and
+// libtiff's encoders want them in host order.
 #pragma once
 
 namespace geospot_tool {
