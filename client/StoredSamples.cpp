@@ -72,8 +72,7 @@ std::string storedValuesTrouble(const ImageInfo& info, const SampleFormat& forma
     const std::string depth = std::to_string(bits) + " bits";
     if (info.threeBands() && bits != 8) {
         return "three bands of " + depth +
-               " are delivered one byte per band and column, not as the samples the file stores; only three bands "
-               "of 8 bits are";
+               " are delivered one byte per band and column, not as the samples the file stores";
     }
     if (format.type == PixelType::floatingPoint && bits != 32) {
         return "floating-point samples of " + depth + " cannot be converted to numbers; those of 32 bits can be";
