@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <geospot/ImageTags.h>
 
 #include "AtomicOutputFile.h"
+#include "CoderLevels.h"
 #include "Decoders.h"
 #include "ReferencePng.h"
 #include "ImageWriter.h"
@@ -275,21 +277,38 @@ TEST(TiffStrips, CompressionPredictorAndStripRowsAsChosen) {
     EXPECT_EQ(rowsPerStripFor(1024, 10), 10u);       // never more rows than the image has
 }
 
-TEST(TiffStrips, LevelsOutOfTheCodecsRangeAreRefused) {
-    EXPECT_EQ(effectiveLevel(TiffCompression::deflate, -1), 6);
-    EXPECT_EQ(effectiveLevel(TiffCompression::zstd, -1), 3);
-    EXPECT_EQ(effectiveLevel(TiffCompression::deflate, 12), 12);
-    EXPECT_THROW(effectiveLevel(TiffCompression::deflate, 13), WriteError);
-    EXPECT_THROW(effectiveLevel(TiffCompression::zstd, 0), WriteError);
+// Each coder's levels: -1 is its default, its ends are taken, one past them refused.
+TEST(CoderLevels, TheTableSettlesEveryLevel) {
+    for (const CoderLevels& coder : kCoderLevels) {
+        SCOPED_TRACE(coder.name);
+        EXPECT_EQ(coderLevelsOf(coder.format, coder.compression), &coder);
+        EXPECT_EQ(levelToUse(coder, -1), coder.byDefault);
+        EXPECT_EQ(levelToUse(coder, coder.lowest), coder.lowest);
+        EXPECT_EQ(levelToUse(coder, coder.highest), coder.highest);
+        if (coder.lowest - 1 != -1) {  // -1 stands for the default
+            EXPECT_THROW(levelToUse(coder, coder.lowest - 1), WriteError);
+        }
+        EXPECT_THROW(levelToUse(coder, -2), WriteError);
+        EXPECT_THROW(levelToUse(coder, coder.highest + 1), WriteError);
+    }
+    const CoderLevels* zstd = coderLevelsOf(OutputFormat::tiff, TiffCompression::zstd);
+    ASSERT_NE(zstd, nullptr);
+    EXPECT_EQ(zstd->highest, ZSTD_maxCLevel());
+    EXPECT_EQ(zstd->byDefault, ZSTD_CLEVEL_DEFAULT);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::tiff, TiffCompression::lzw), nullptr);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::tiff, TiffCompression::none), nullptr);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::ppm, TiffCompression::lzw), nullptr);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::raw, TiffCompression::lzw), nullptr);
+    EXPECT_EQ(levelRangesText(), "png 0-9, tiff deflate 1-9, tiff zstd 1-22");
 }
 
-// A higher level must reach the codec: level 1 and level 12 deflate differ.
+// A higher level must reach the codec: level 1 and level 9 deflate differ.
 TEST(TiffStrips, TheLevelReachesTheCompressor) {
     TempDir dir;
     const ImageCase& image = kImages[0];
     const ImageInfo info = infoOf(image);
     std::size_t sizes[2] = {};
-    const int levels[2] = {1, 12};
+    const int levels[2] = {1, 9};
     for (int i = 0; i < 2; ++i) {
         EncodeSettings settings;
         settings.tiffCompression = TiffCompression::deflate;

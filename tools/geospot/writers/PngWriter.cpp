@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CoderLevels.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
 #include "PngRowFilter.h"
@@ -26,7 +27,6 @@ namespace {
 // stream's unit of parallel work, a few of them alive per thread. The
 // blocks depend on the image alone, never on the thread count.
 constexpr std::size_t kBlockStreamBytes = 256 * 1024;
-constexpr int kDefaultLevel = 6;  // zlib's
 
 // libpng's structures, freed on every path out of the writer.
 struct PngHandles {
@@ -167,8 +167,12 @@ class PngWriter final : public ImageWriter {
 public:
     PngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
         : target(out.target()), stream(out.stream()), layout(streamLayoutOf(info, model)),
-          swapSamples(model.bitDepth == 16), level(settings.level == -1 ? kDefaultLevel : settings.level) {
-        if (level < 0 || level > 9) fail("PNG level " + std::to_string(level) + " is not in 0 to 9");
+          swapSamples(model.bitDepth == 16), level(settings.level) {
+        try {
+            level = levelToUse(*coderLevelsOf(OutputFormat::png, settings.tiffCompression), settings.level);
+        } catch (const WriteError& e) {
+            fail(e.what());
+        }
         h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &h, &PngWriter::onError, &PngWriter::onWarning);
         if (h.png == nullptr) fail("out of memory");
         // libpng's own limit of a million pixels a side is a guard for readers;

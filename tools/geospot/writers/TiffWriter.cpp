@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CoderLevels.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
 #include "StripCompressor.h"
@@ -93,7 +94,8 @@ public:
         installHandlers();
         tiffMessage[0] = '\0';
         try {
-            effectiveLevel(layout.compression, layout.level);
+            if (const CoderLevels* coder = coderLevelsOf(OutputFormat::tiff, layout.compression))
+                layout.level = levelToUse(*coder, layout.level);
         } catch (const WriteError& e) {
             fail(e.what());
         }
