@@ -115,24 +115,6 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsigned threads, const std::string& path) {
-    const ImageInfo info = infoOf(c);
-    const PixelModel model = pixelModelOf(info, o.format);
-    EncodeSettings settings;
-    settings.tiffCompression = o.compression;
-    settings.threads = threads;
-    AtomicOutputFile out(path, false);
-    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
-    for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
-    writer->finish();
-    writer.reset();
-    out.commit();
-    return fileBytes(path);
-}
-
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
-
 // Rows made on demand for workers that read their own: each worker must ask
 // for rows further down than before, as a reader of the file can deliver them.
 class GeneratedRows final : public RowSource {
@@ -154,24 +136,24 @@ private:
     std::vector<std::int32_t> next;  // each worker's own entry
 };
 
-// The rows read by the writer's own workers give the bytes of rows handed in one by one.
-std::vector<std::uint8_t> encodeReadByWorkers(const ImageCase& c, const OutputCase& o, unsigned threads,
-                                              const std::string& path) {
+std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsigned threads, const std::string& path) {
     const ImageInfo info = infoOf(c);
+    const PixelModel model = pixelModelOf(info, o.format);
     EncodeSettings settings;
     settings.tiffCompression = o.compression;
     settings.threads = threads;
     AtomicOutputFile out(path, false);
-    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, pixelModelOf(info, o.format), settings);
-    GeneratedRows rows(c, threads);
-    if (!writer->writeRows(rows)) {
-        for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
-    }
-    writer->finish();
+    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
+    GeneratedRows rows(c, threads == 0 ? 1 : threads);
+    writer->write(rows);
     writer.reset();
     out.commit();
     return fileBytes(path);
 }
+
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
 
 class EachEncoding : public testing::TestWithParam<std::tuple<ImageCase, OutputCase>> {};
 
@@ -182,8 +164,6 @@ TEST_P(EachEncoding, SameBytesForAnyThreadCountAndDecodesToTheRows) {
     const std::vector<std::uint8_t> one = encode(image, output, 1, path);
     EXPECT_EQ(encode(image, output, 2, path), one) << "2 threads";
     EXPECT_EQ(encode(image, output, 7, path), one) << "7 threads";
-    EXPECT_EQ(encodeReadByWorkers(image, output, 2, path), one) << "2 threads reading their own rows";
-    EXPECT_EQ(encodeReadByWorkers(image, output, 7, path), one) << "7 threads reading their own rows";
 
     const DecodedImage d = output.format == OutputFormat::png ? tool_tests::decodePng(path)
                                                               : tool_tests::decodeTiff(path);
@@ -316,8 +296,8 @@ TEST(TiffStrips, TheLevelReachesTheCompressor) {
         const std::string path = dir.file("l.tif");
         AtomicOutputFile out(path, false);
         auto writer = makeWriter(OutputFormat::tiff, out, info, pixelModelOf(info, OutputFormat::tiff), settings);
-        for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(image, info, y).data());
-        writer->finish();
+        GeneratedRows rows(image, 1);
+        writer->write(rows);
         writer.reset();
         out.commit();
         sizes[i] = fileBytes(path).size();

@@ -88,8 +88,8 @@ struct BlockWorker {
     ZlibBlockCompressor deflater;
     ByteBuffer filtered;
     std::vector<std::uint8_t> zeros;  // the row above the first
-    // The last rows of the worker's previous block, when it reads its rows
-    // itself: the context of the next block when that follows on.
+    // The last rows of the worker's previous block: the context of the next
+    // block when that follows on.
     std::vector<std::uint8_t> tail;
     std::uint64_t tailEnd = 0;  // the row after them
     BlockWorker(int level, int strategy) : deflater(level, strategy) {}
@@ -201,49 +201,23 @@ public:
             threads,
             [this, strategy](Chunk& block, unsigned w) {
                 if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
-                if (source != nullptr) fetchBlock(layout, swapSamples, *source, w, block, *workers[w]);
+                fetchBlock(layout, swapSamples, *source, w, block, *workers[w]);
                 compressBlock(layout, block, *workers[w]);
             },
             [this](Chunk& block) { emitBlock(block); });
-        carry.reserve(static_cast<std::size_t>(layout.contextRows) * layout.rowBytes);
     }
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 
-    void writeRow(const std::uint8_t* row) override {
-        Chunk& block = pipeline->fresh();
-        if (block.rows == 0 && block.input.empty()) block.input.assign(carry.begin(), carry.end());
-        const std::size_t at = block.input.size();
-        block.input.resize(at + layout.rowBytes);
-        toPngOrder(row, layout.rowBytes, swapSamples, block.input.data() + at);
-        ++block.rows;
-        ++rowsTaken;
-        if (block.rows == layout.blockRows || rowsTaken == layout.height) submitBlock(block);
-    }
-
-    bool writeRows(RowSource& rows) override {
-        if (pipeline->workers() <= 1) return false;
+    void write(RowSource& rows) override {
         source = &rows;
         pipeline->submitRowChunks(layout.height, layout.blockRows);
-        rowsTaken = layout.height;
-        return true;
-    }
-
-    void finish() override {
         pipeline->finish();
-        if (rowsTaken != layout.height) fail("fewer rows than the image has");
         if (!end()) fail(h.message);
         if (std::fflush(stream) != 0) fail(std::strerror(errno));
     }
 
 private:
-    void submitBlock(Chunk& block) {
-        // The next block filters the last rows of this one again.
-        const std::size_t keep = std::min<std::size_t>(layout.contextRows, block.input.size() / layout.rowBytes);
-        carry.assign(block.input.end() - static_cast<std::ptrdiff_t>(keep * layout.rowBytes), block.input.end());
-        pipeline->submit();
-    }
-
     void emitBlock(const Chunk& block) {
         adler.addBlock(block.checksum, static_cast<std::uint64_t>(block.rows) * layout.filteredBytes);
         if (!writeIdat(block.output.data(), block.output.size(), block.index == 0, placeOf(layout, block).last)) {
@@ -312,9 +286,7 @@ private:
     PngHandles h;
     png_color plte[256] = {};
     Adler32Sum adler;
-    std::vector<std::uint8_t> carry;  // the context rows of the next block
-    std::uint32_t rowsTaken = 0;
-    RowSource* source = nullptr;  // rows the workers read themselves, when the writer was given them
+    RowSource* source = nullptr;  // the rows the workers read, once write is called
     std::vector<std::unique_ptr<BlockWorker>> workers;
     std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
 };

@@ -156,23 +156,10 @@ public:
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
-    void writeRow(const std::uint8_t* row) override {
-        Chunk& group = pipeline->fresh();
-        group.input.insert(group.input.end(), row, row + layout.rowBytes);
-        ++group.rows;
-        ++rowsTaken;
-        if (group.rows == groupRows || rowsTaken == layout.height) pipeline->submit();
-    }
-    bool writeRows(RowSource& rows) override {
-        if (pipeline->workers() <= 1) return false;
+    void write(RowSource& rows) override {
         source = &rows;
         pipeline->submitRowChunks(layout.height, groupRows);
-        rowsTaken = layout.height;
-        return true;
-    }
-    void finish() override {
         pipeline->finish();
-        if (rowsTaken != layout.height) fail("fewer rows than the image has");
         if (TIFFFlush(tif.get()) != 1) fail();
         tif.reset();
     }
@@ -183,11 +170,8 @@ private:
     // its own, into one piece of the chunk's output.
     void encodeGroup(Chunk& group, unsigned w, bool compressed) {
         const std::uint32_t firstStrip = static_cast<std::uint32_t>(group.index) * stripsPerGroup;
-        if (source != nullptr) {
-            group.input.resize(static_cast<std::size_t>(group.rows) * layout.rowBytes);
-            source->read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows,
-                         group.input.data());
-        }
+        group.input.resize(static_cast<std::size_t>(group.rows) * layout.rowBytes);
+        source->read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows, group.input.data());
         if (compressed && compressors[w] == nullptr) compressors[w] = makeStripCompressor(layout);
         for (std::uint32_t row = 0, k = 0; row < group.rows; row += layout.rowsPerStrip, ++k) {
             const std::uint32_t rows = std::min(layout.rowsPerStrip, group.rows - row);
@@ -226,9 +210,8 @@ private:
     std::uint32_t stripsPerGroup;
     std::uint32_t groupRows;
     std::unique_ptr<TIFF, TiffCloser> tif;
-    std::uint32_t rowsTaken = 0;
     std::vector<std::uint16_t> red, green, blue;
-    RowSource* source = nullptr;  // rows the workers read themselves, when the writer was given them
+    RowSource* source = nullptr;  // the rows the workers read, once write is called
     std::vector<std::unique_ptr<StripCompressor>> compressors;
     std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
 };
