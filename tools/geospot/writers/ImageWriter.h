@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "AtomicOutputFile.h"
 #include "ImageInfo.h"
@@ -25,6 +26,9 @@ protected:
     ImageWriter(const ImageWriter&) = default;
     ImageWriter& operator=(const ImageWriter&) = default;
 };
+
+// Throws the WriteError of the output `target`: "output TARGET could not be written: WHY".
+[[noreturn]] void failOutput(const std::string& target, const std::string& why);
 
 // How an image is encoded: the command line's choices for one output.
 struct EncodeSettings {

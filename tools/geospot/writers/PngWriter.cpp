@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CoderLevels.h"
+#include "ChunkedOutput.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
 #include "PngRowFilter.h"
@@ -197,11 +198,11 @@ public:
         const int strategy = layout.chooseFilters ? Z_FILTERED : Z_DEFAULT_STRATEGY;
         const unsigned threads = settings.threads <= 1 ? 1 : settings.threads;
         workers.resize(threads);
-        pipeline = std::make_unique<OrderedPipeline>(
-            threads,
+        chunks = std::make_unique<ChunkedOutput>(
+            threads, layout.height, layout.blockRows,
             [this, strategy](Chunk& block, unsigned w) {
                 if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
-                fetchBlock(layout, swapSamples, *source, w, block, *workers[w]);
+                fetchBlock(layout, swapSamples, chunks->rows(), w, block, *workers[w]);
                 compressBlock(layout, block, *workers[w]);
             },
             [this](Chunk& block) { emitBlock(block); });
@@ -210,9 +211,7 @@ public:
     PngWriter& operator=(const PngWriter&) = delete;
 
     void write(RowSource& rows) override {
-        source = &rows;
-        pipeline->submitRowChunks(layout.height, layout.blockRows);
-        pipeline->finish();
+        chunks->run(rows);
         if (!end()) fail(h.message);
         if (std::fflush(stream) != 0) fail(std::strerror(errno));
     }
@@ -257,9 +256,7 @@ private:
         return true;
     }
 
-    [[noreturn]] void fail(const std::string& why) const {
-        throw WriteError("output " + target + " could not be written: " + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { failOutput(target, why); }
 
     static void onError(png_structp p, png_const_charp text) {
         auto* handles = static_cast<PngHandles*>(png_get_error_ptr(p));
@@ -286,9 +283,8 @@ private:
     PngHandles h;
     png_color plte[256] = {};
     Adler32Sum adler;
-    RowSource* source = nullptr;  // the rows the workers read, once write is called
     std::vector<std::unique_ptr<BlockWorker>> workers;
-    std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
+    std::unique_ptr<ChunkedOutput> chunks;  // last: its threads stop before the rest goes
 };
 
 } // namespace

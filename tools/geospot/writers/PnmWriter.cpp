@@ -69,7 +69,7 @@ private:
         if (std::fwrite(data, 1, n, stream) != n) fail();
     }
     [[noreturn]] void fail() const {
-        throw WriteError("output " + target + " could not be written: " + std::strerror(errno != 0 ? errno : EIO));
+        failOutput(target, std::strerror(errno != 0 ? errno : EIO));
     }
 
     std::string target;

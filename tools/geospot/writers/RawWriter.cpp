@@ -30,7 +30,7 @@ public:
 
 private:
     [[noreturn]] void fail() const {
-        throw WriteError("output " + target + " could not be written: " + std::strerror(errno != 0 ? errno : EIO));
+        failOutput(target, std::strerror(errno != 0 ? errno : EIO));
     }
 
     std::string target;

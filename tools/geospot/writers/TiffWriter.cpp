@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CoderLevels.h"
+#include "ChunkedOutput.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
 #include "StripCompressor.h"
@@ -149,17 +150,15 @@ public:
         const bool compressed = layout.compression != TiffCompression::none;
         const unsigned threads = compressed ? settings.threads : 1;
         compressors.resize(threads <= 1 ? 1 : threads);
-        pipeline = std::make_unique<OrderedPipeline>(
-            threads, [this, compressed](Chunk& group, unsigned w) { encodeGroup(group, w, compressed); },
+        chunks = std::make_unique<ChunkedOutput>(
+            threads, layout.height, groupRows, [this, compressed](Chunk& group, unsigned w) { encodeGroup(group, w, compressed); },
             [this](Chunk& group) { writeGroup(group); });
     }
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
     void write(RowSource& rows) override {
-        source = &rows;
-        pipeline->submitRowChunks(layout.height, groupRows);
-        pipeline->finish();
+        chunks->run(rows);
         if (TIFFFlush(tif.get()) != 1) fail();
         tif.reset();
     }
@@ -171,7 +170,7 @@ private:
     void encodeGroup(Chunk& group, unsigned w, bool compressed) {
         const std::uint32_t firstStrip = static_cast<std::uint32_t>(group.index) * stripsPerGroup;
         group.input.resize(static_cast<std::size_t>(group.rows) * layout.rowBytes);
-        source->read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows, group.input.data());
+        chunks->rows().read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows, group.input.data());
         if (compressed && compressors[w] == nullptr) compressors[w] = makeStripCompressor(layout);
         for (std::uint32_t row = 0, k = 0; row < group.rows; row += layout.rowsPerStrip, ++k) {
             const std::uint32_t rows = std::min(layout.rowsPerStrip, group.rows - row);
@@ -198,9 +197,7 @@ private:
             at += bytes;
         }
     }
-    [[noreturn]] void fail(const std::string& why) const {
-        throw WriteError("output " + target + " could not be written: " + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { failOutput(target, why); }
     [[noreturn]] void fail() const {
         fail(tiffMessage[0] != '\0' ? std::string(tiffMessage) : std::string(std::strerror(errno)));
     }
@@ -211,9 +208,8 @@ private:
     std::uint32_t groupRows;
     std::unique_ptr<TIFF, TiffCloser> tif;
     std::vector<std::uint16_t> red, green, blue;
-    RowSource* source = nullptr;  // the rows the workers read, once write is called
     std::vector<std::unique_ptr<StripCompressor>> compressors;
-    std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
+    std::unique_ptr<ChunkedOutput> chunks;  // last: its threads stop before the rest goes
 };
 
 } // namespace
