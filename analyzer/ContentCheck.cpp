@@ -5,7 +5,7 @@
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "header/HeaderText.h"
 #include "host/HostFile.h"
-#include "platform/AbsorbFailures.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace geospot {
 
@@ -29,7 +29,7 @@ std::uint64_t demandedLength(std::int32_t skipBytes, std::int32_t nrows, std::in
 bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
     return platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
-        if (header.load(path) != TextLoad::loaded) return false;
+        if (header.load(path) != platform::TextLoad::loaded) return false;
 
         HeaderRecord& r = record;
         // Each field holds its default before its lookup; a value that
