@@ -104,8 +104,10 @@ void notePaletteFilesUnread(const CompanionFiles& companions, const std::string&
     }
 }
 
-} // namespace
 
+// The value of a header keyword as the module finds it: on the first line
+// that starts with the keyword (in any case), after one separator character,
+// up to the end of the line, without surrounding blanks; false when no line has it.
 bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value) {
     const std::string text = headerText.substr(0, headerText.find('\0'));
     const std::string key = upper(keyword);
@@ -123,6 +125,39 @@ bool headerValue(const std::string& headerText, const std::string& keyword, std:
     }
     return false;
 }
+
+// PIXELTYPE and BYTEORDER: how the pixel file stores its samples. A value
+// the hosts do not know reads as the default and is warned about.
+SampleFormat sampleFormatOf(const std::string& headerText, const ImageInfo& info, std::vector<std::string>& warnings) {
+    SampleFormat format;
+    std::string value;
+    if (headerValue(headerText, "PIXELTYPE", value)) {
+        const std::string word = upper(value);
+        if (word == "SIGNEDINT") {
+            format.type = PixelType::signedInteger;
+        } else if (word == "FLOAT") {
+            format.type = PixelType::floatingPoint;
+        } else if (word != "UNSIGNEDINT") {
+            warnings.push_back("its header says PIXELTYPE " + value +
+                               ", which is none of UNSIGNEDINT, SIGNEDINT and FLOAT: the samples are read as unsigned "
+                               "integers");
+        }
+    }
+    if (headerValue(headerText, "BYTEORDER", value)) {
+        const std::string word = upper(value);
+        if (word == "M" || word == "MSBFIRST") {
+            format.order = ByteOrder::msbFirst;
+        } else if (word != "I" && word != "LSBFIRST" && info.bitsPerSample > 8) {
+            warnings.push_back("its header says BYTEORDER " + value +
+                               ", which is none of I, LSBFIRST, M and MSBFIRST: the samples are read least "
+                               "significant byte first");
+        }
+    }
+    return format;
+}
+
+} // namespace
+
 
 ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
     ImageNotes notes;

@@ -2,46 +2,7 @@
 
 #include <utility>
 
-#include "ImageNotes.h"
-
 namespace geospot_tool {
-
-namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return text;
-}
-
-} // namespace
-
-SampleFormat sampleFormatOf(const std::string& headerText, const ImageInfo& info, std::vector<std::string>& warnings) {
-    SampleFormat format;
-    std::string value;
-    if (headerValue(headerText, "PIXELTYPE", value)) {
-        const std::string word = upper(value);
-        if (word == "SIGNEDINT") {
-            format.type = PixelType::signedInteger;
-        } else if (word == "FLOAT") {
-            format.type = PixelType::floatingPoint;
-        } else if (word != "UNSIGNEDINT") {
-            warnings.push_back("its header says PIXELTYPE " + value +
-                               ", which is none of UNSIGNEDINT, SIGNEDINT and FLOAT: the samples are read as unsigned "
-                               "integers");
-        }
-    }
-    if (headerValue(headerText, "BYTEORDER", value)) {
-        const std::string word = upper(value);
-        if (word == "M" || word == "MSBFIRST") {
-            format.order = ByteOrder::msbFirst;
-        } else if (word != "I" && word != "LSBFIRST" && info.bitsPerSample > 8) {
-            warnings.push_back("its header says BYTEORDER " + value +
-                               ", which is none of I, LSBFIRST, M and MSBFIRST: the samples are read least "
-                               "significant byte first");
-        }
-    }
-    return format;
-}
 
 const char* pixelTypeName(PixelType type) {
     switch (type) {

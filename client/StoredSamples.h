@@ -1,13 +1,12 @@
 // How a pixel file stores its samples, as its header says (PIXELTYPE and
-// BYTEORDER), and the rows a host hands on as the numbers stored: samples
-// wider than a byte least significant byte first, whatever the file's order.
-// Every host of ours reads these keywords here and nowhere else.
+// BYTEORDER, read with the other notes in ImageNotes.cpp), and the rows a
+// host hands on as the numbers stored: samples wider than a byte least
+// significant byte first, whatever the file's order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "ImageInfo.h"
 
@@ -20,10 +19,6 @@ struct SampleFormat {
     PixelType type = PixelType::unsignedInteger;
     ByteOrder order = ByteOrder::lsbFirst;
 };
-
-// PIXELTYPE and BYTEORDER of a header text; a value the hosts do not know
-// reads as the default, and adds a warning (one sentence) to warnings.
-SampleFormat sampleFormatOf(const std::string& headerText, const ImageInfo& info, std::vector<std::string>& warnings);
 
 // "unsigned", "signed", "float"; "little", "big": the words of the Python
 // attributes and of JSON.
