@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <stdexcept>
 #include <iterator>
@@ -144,12 +145,20 @@ public:
             std::copy(row.begin(), row.end(), into + i * rowBytes);
         }
         next[worker] = first + static_cast<std::int32_t>(count);
+        counted += count;
     }
+    void readAgain(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override {
+        read(worker, first, count, into);
+        counted -= count;
+    }
+    // Rows read as the writer's own, once each if the writer counts rows right.
+    std::int64_t rowsCounted() const { return counted; }
 
 private:
     ImageCase image;
     ImageInfo info;
     std::vector<std::int32_t> next;  // each worker's own entry
+    std::atomic<std::int64_t> counted{0};
 };
 
 // The rows read by the writer's own workers give the bytes of rows handed in one by one.
@@ -162,10 +171,14 @@ std::vector<std::uint8_t> encodeReadByWorkers(const ImageCase& c, const OutputCa
     AtomicOutputFile out(path, false);
     std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, pixelModelOf(info, o.format), settings);
     GeneratedRows rows(c, threads);
-    if (!writer->writeRows(rows)) {
+    const bool readByWorkers = writer->writeRows(rows);
+    if (!readByWorkers) {
         for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
     }
     writer->finish();
+    if (readByWorkers) {
+        EXPECT_EQ(rows.rowsCounted(), kHeight) << "the progress of rows read by the workers";
+    }
     writer.reset();
     out.commit();
     return fileBytes(path);
