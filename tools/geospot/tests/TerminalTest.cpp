@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -104,6 +105,38 @@ INSTANTIATE_TEST_SUITE_P(PngAndTiff, BarOfOneFile,
                              const std::string name = test.param.output;
                              return name.substr(name.find('.') + 1) + "_j" + test.param.jobs;
                          });
+
+// Between files the bar is kept below the lines printed, with the count of
+// files done; after the last file's line it is gone.
+TEST_F(OnATerminal, BarOfSeveralFilesStaysBelowTheLinesUntilTheLast) {
+    TempDir dir;
+    std::filesystem::create_symlink(input(), dir.file("again.bil"));
+    std::filesystem::create_symlink(images->file("noise.hdr"), dir.file("again.hdr"));
+    TerminalSettings settings;
+    settings.oneProcessor = true;
+    const TerminalRun run = runToolOnTerminal(
+        {"convert", "-j", "1", "--format", "tiff", input(), dir.file("again.bil"), "--out-dir", dir.file("out")},
+        settings);
+    ASSERT_EQ(run.status, 0) << run.transcript;
+    const std::size_t firstLine = run.transcript.find(input() + " -> " + dir.file("out/noise.tif"));
+    const std::size_t lastLine = run.transcript.find(dir.file("again.bil") + " -> " + dir.file("out/again.tif"));
+    ASSERT_NE(firstLine, std::string::npos) << run.transcript;
+    ASSERT_NE(lastLine, std::string::npos) << run.transcript;
+    const std::vector<BarDrawing> bars = barsIn(run.transcript);
+    ASSERT_FALSE(bars.empty()) << "the work was too short for a bar: " << run.transcript;
+    bool oneDoneBeforeTheFirstLine = false, keptBelowIt = false;
+    for (const BarDrawing& b : bars) {
+        EXPECT_LE(b.percent, 100) << run.transcript;
+        EXPECT_LT(b.position, lastLine) << "a bar after the last file's line: " << run.transcript;
+        if (b.position < firstLine && b.files == "1/2") oneDoneBeforeTheFirstLine = true;
+        if (b.position > firstLine && b.position < lastLine) keptBelowIt = true;
+    }
+    EXPECT_TRUE(oneDoneBeforeTheFirstLine) << run.transcript;
+    EXPECT_TRUE(keptBelowIt) << run.transcript;
+    EXPECT_EQ(bars.back().percent, 100) << run.transcript;
+    EXPECT_EQ(bars.back().files, "2/2") << run.transcript;
+    EXPECT_EQ(listFolder(dir.file("out")), (std::vector<std::string>{"again.tif", "noise.tif"}));
+}
 
 TEST_F(OnATerminal, QuietAndNoProgressDrawNoBar) {
     struct Quiet {
