@@ -80,20 +80,21 @@ TEST_F(OutputLink, ThatLeadsNowhereWritableIsAFailureNamingTheCause) {
     struct Case {
         const char* link;
         const char* held;
-        const char* cause;
+        std::string said;  // after "output LINK"
     };
     fs::create_symlink("loop-b.png", dir.file("links/loop-a.png"));
     fs::create_symlink("loop-a.png", dir.file("links/loop-b.png"));
     fs::create_symlink("../no/such/folder.png", dir.file("links/nowhere.png"));
     const Case cases[] = {
-        {"links/loop-a.png", "loop-b.png", "Too many levels of symbolic links"},
-        {"links/nowhere.png", "../no/such/folder.png", "No such file or directory"},
+        {"links/loop-a.png", "loop-b.png", " could not be written: Too many levels of symbolic links"},
+        {"links/nowhere.png", "../no/such/folder.png",
+         " (a link to " + dir.file("links/../no/such/folder.png") + ") could not be written: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         const ToolResult run = runTool({"convert", input(), "-o", dir.file(c.link)});
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(contains(run.err, "output " + dir.file(c.link) + " could not be written: " + c.cause)) << run.err;
+        EXPECT_TRUE(contains(run.err, "output " + dir.file(c.link) + c.said)) << run.err;
         EXPECT_EQ(fs::read_symlink(dir.file(c.link)).string(), c.held);
     }
     EXPECT_EQ(listFolder(dir.file("links")), (std::vector<std::string>{"loop-a.png", "loop-b.png", "nowhere.png"}));

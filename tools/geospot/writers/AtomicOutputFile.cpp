@@ -97,7 +97,9 @@ void AtomicOutputFile::commit() {
 }
 
 void AtomicOutputFile::fail(const std::string& what, int error) const {
-    throw WriteError("output " + targetPath + " " + what + ": " + std::strerror(error != 0 ? error : EIO));
+    // Through a link the folder written is the linked file's: say which.
+    const std::string via = writtenPath.empty() || writtenPath == targetPath ? "" : " (a link to " + writtenPath + ")";
+    throw WriteError("output " + targetPath + via + " " + what + ": " + std::strerror(error != 0 ? error : EIO));
 }
 
 } // namespace geospot_tool
