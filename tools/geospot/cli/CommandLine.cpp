@@ -228,8 +228,8 @@ std::string helpText(const std::string& command) {
                "identifies with, its format name, vendor, description, file extensions and copyright.\n";
     }
     if (command == "info") {
-        return "usage: geospot info [-v] [--json] [--palette] [--stats] [--force] [--no-progress] [-j N] [--module PATH]\n"
-               "                    FILE...\n"
+        return "usage: geospot info [-v] [--json] [--palette] [--stats] [--force] [--no-progress]\n"
+               "                    [-j N] [--module PATH] FILE...\n"
                "\n"
                "For each pixel file, one line: its size, bands and bits, colours (RGB, the palette file\n"
                "the module read, or the grey ramp) and resolution. Warnings go to standard error.\n"
@@ -248,8 +248,8 @@ std::string helpText(const std::string& command) {
     }
     if (command == "convert") {
         return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm|raw]\n"
-               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--no-progress] [--force]\n"
-               "                       [--sync] [-j N]\n"
+               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--no-progress]\n"
+               "                       [--force] [--sync] [-j N]\n"
                "\n"
                "Reads every row through the module and writes PNG, TIFF, PPM/PGM or raw. Palette images\n"
                "keep their colour map (PNG palette, TIFF ColorMap; PPM gets the colours); three-band\n"
@@ -276,7 +276,9 @@ std::string helpText(const std::string& command) {
                "Each output is written to a temporary file beside it and renamed into place when\n"
                "complete: a failed or interrupted conversion leaves no partial file and an existing\n"
                "output as it was. An output that is one of the inputs, or an input's .hdr, .clr or\n"
-               ".pal, is refused.\n";
+               ".pal, is refused. An output that is a symbolic link is written at the file the link\n"
+               "names, and stays a link; one that is or leads to no regular file (a device,\n"
+               "/dev/stdout, a link into /proc) is refused.\n";
     }
     if (command == "checksum") {
         return "usage: geospot checksum [--force] [--no-progress] [-j N] [--module PATH] FILE...\n"
