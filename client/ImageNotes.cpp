@@ -104,7 +104,6 @@ void notePaletteFilesUnread(const CompanionFiles& companions, const std::string&
     }
 }
 
-
 // The value of a header keyword as the module finds it: on the first line
 // that starts with the keyword (in any case), after one separator character,
 // up to the end of the line, without surrounding blanks; false when no line has it.
