@@ -220,11 +220,14 @@ std::uint64_t signedSum(const std::uint8_t* bytes, std::size_t n) {
 }
 
 // Every row comes back through a decoder's unfiltering, and the filter chosen
-// leaves no larger sum than any of the five would.
+// leaves no larger sum than any of the five would: widths below, at and
+// past the vector loops' 32 bytes, and their tails.
 TEST(PngRowFilter, RowsUnfilterAndTheChoiceIsTheSmallestSum) {
     std::mt19937 random(3);
+    for (std::size_t width : {std::size_t{7}, std::size_t{31}, std::size_t{38}, std::size_t{97}, std::size_t{301}})
     for (std::size_t bpp : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{6}}) {
-        std::vector<std::uint8_t> prior(97, 0);
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::vector<std::uint8_t> prior(width, 0);
         int types[5] = {};
         for (int r = 0; r < 200; ++r) {
             std::vector<std::uint8_t> row(prior.size());
