@@ -14,6 +14,7 @@
 
 #include "HorizontalPredictor.h"
 #include "OrderedPipeline.h"
+#include "PngBlockDeflater.h"
 #include "PngRowFilter.h"
 #include "ZlibBlocks.h"
 
@@ -184,6 +185,76 @@ TEST(ZlibBlockStream, HeaderIsZlibsOwn) {
         EXPECT_EQ(header[0], out[0]) << "level " << level;
         EXPECT_EQ(header[1], out[1]) << "level " << level;
     }
+}
+
+// --- the engines of each PNG level ---
+
+std::vector<std::uint8_t> levelStream(const std::vector<std::uint8_t>& data, std::size_t block, int level,
+                                      PngRows rows) {
+    PngBlockDeflater deflater(level, rows);
+    const auto header = zlibHeader(level);
+    ByteBuffer stream(header.begin(), header.end());
+    Adler32Sum adler;
+    for (std::size_t at = 0; at < data.size(); at += block) {
+        const std::size_t n = std::min(block, data.size() - at);
+        deflater.compress(data.data(), at, data.data() + at, n, at + n == data.size(), stream);
+        adler.addBlock(Adler32Sum::of(data.data() + at, n), n);
+    }
+    const auto trailer = adler.trailer();
+    stream.insert(stream.end(), trailer.begin(), trailer.end());
+    return std::vector<std::uint8_t>(stream.begin(), stream.end());
+}
+
+// Filtered rows of the kinds that want different engines: noise; a flat
+// picture (runs of zeros and a few small residuals); noise that repeats
+// 30,000 bytes on, which ISA-L's first pass misses.
+std::vector<std::uint8_t> blockOf(int kind, std::size_t n) {
+    std::mt19937 random(static_cast<unsigned>(kind) + 10);
+    std::vector<std::uint8_t> data(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kind == 0) data[i] = static_cast<std::uint8_t>(random());
+        else if (kind == 1) data[i] = random() % 64 == 0 ? static_cast<std::uint8_t>(random() % 3 + 1) : 0;
+        else data[i] = i >= 30000 ? data[i - 30000] : static_cast<std::uint8_t>(random());
+    }
+    return data;
+}
+
+// Every level of every kind of rows, the engines of a stream mixed block by
+// block, decodes as one stream with its checksum; from level 1 on a higher
+// level is never larger; level 0 stores.
+TEST(PngLevels, EveryLevelDecodesAndAHigherOneIsNeverLarger) {
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::vector<std::uint8_t> data = blockOf(kind, 300000);
+        for (const PngRows rows : {PngRows::bytePicture, PngRows::widePicture, PngRows::indices}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " rows " + std::to_string(static_cast<int>(rows)));
+            std::size_t previous = 0;
+            for (int level = 0; level <= 9; ++level) {
+                SCOPED_TRACE(level);
+                const std::vector<std::uint8_t> stream = levelStream(data, 70000, level, rows);
+                EXPECT_EQ(inflateAll(stream, data.size()), data);
+                if (level == 0) {
+                    EXPECT_GT(stream.size(), data.size());
+                } else if (level > 1) {
+                    EXPECT_LE(stream.size(), previous);
+                }
+                previous = stream.size();
+            }
+        }
+    }
+}
+
+// What each engine of the default level is there for, against ISA-L's first
+// pass alone (level 1): zlib's runs on a flat picture, ISA-L's deeper search
+// on repeating noise, zlib's search on 16-bit samples and on indices.
+TEST(PngLevels, TheDefaultLevelsEnginesEachPay) {
+    const auto size = [](int kind, int level, PngRows rows) { return levelStream(blockOf(kind, 300000), 70000, level, rows).size(); };
+    EXPECT_LT(size(1, 6, PngRows::bytePicture) * 10, size(1, 1, PngRows::bytePicture) * 7) << "runs";
+    EXPECT_LT(size(2, 6, PngRows::bytePicture) * 2, size(2, 1, PngRows::bytePicture)) << "the deeper search";
+    for (const PngRows rows : {PngRows::widePicture, PngRows::indices}) {
+        EXPECT_LT(size(2, 6, rows) * 2, size(2, 1, rows)) << "zlib";
+    }
+    // Noise stays noise: no engine is worth more than a hair.
+    EXPECT_GE(size(0, 6, PngRows::bytePicture) * 1000, size(0, 1, PngRows::bytePicture) * 999);
 }
 
 // --- PNG row filters ---

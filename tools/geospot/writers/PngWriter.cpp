@@ -15,6 +15,7 @@
 
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
+#include "PngBlockDeflater.h"
 #include "PngRowFilter.h"
 #include "ZlibBlocks.h"
 
@@ -26,7 +27,7 @@ namespace {
 // stream's unit of parallel work, a few of them alive per thread. The
 // blocks depend on the image alone, never on the thread count.
 constexpr std::size_t kBlockStreamBytes = 256 * 1024;
-constexpr int kDefaultLevel = 6;  // zlib's
+constexpr int kDefaultLevel = 6;
 
 // libpng's structures, freed on every path out of the writer.
 struct PngHandles {
@@ -69,6 +70,11 @@ StreamLayout streamLayoutOf(const ImageInfo& info, const PixelModel& model) {
     return s;
 }
 
+PngRows rowsOf(const PixelModel& model) {
+    if (model.colour == ColourModel::palette || model.bitDepth < 8) return PngRows::indices;
+    return model.bitDepth == 8 ? PngRows::bytePicture : PngRows::widePicture;
+}
+
 // Where a block lies in the image: its first row, the rows before it that it
 // filters again (fewer near the top), and whether the stream ends with it.
 struct BlockPlace {
@@ -85,14 +91,14 @@ BlockPlace placeOf(const StreamLayout& s, const Chunk& block) {
 
 // What one worker keeps between blocks.
 struct BlockWorker {
-    ZlibBlockCompressor deflater;
+    PngBlockDeflater deflater;
     ByteBuffer filtered;
     std::vector<std::uint8_t> zeros;  // the row above the first
     // The last rows of the worker's previous block, when it reads its rows
     // itself: the context of the next block when that follows on.
     std::vector<std::uint8_t> tail;
     std::uint64_t tailEnd = 0;  // the row after them
-    BlockWorker(int level, int strategy) : deflater(level, strategy) {}
+    BlockWorker(int level, PngRows rows) : deflater(level, rows) {}
 };
 
 // PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
@@ -189,14 +195,12 @@ public:
                    model.paletteSize, xDensity, yDensity)) {
             fail(h.message);
         }
-        // libpng's choice of strategy: tuned for filtered rows when rows are filtered.
-        const int strategy = layout.chooseFilters ? Z_FILTERED : Z_DEFAULT_STRATEGY;
         const unsigned threads = settings.threads <= 1 ? 1 : settings.threads;
         workers.resize(threads);
         pipeline = std::make_unique<OrderedPipeline>(
             threads,
-            [this, strategy](Chunk& block, unsigned w) {
-                if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
+            [this, rows = rowsOf(model)](Chunk& block, unsigned w) {
+                if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, rows);
                 if (source != nullptr) fetchBlock(layout, swapSamples, *source, w, block, *workers[w]);
                 compressBlock(layout, block, *workers[w]);
             },
