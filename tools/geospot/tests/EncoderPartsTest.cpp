@@ -135,6 +135,17 @@ TEST_P(PipelineThreads, ChunksWaitingHoldNoRows) {
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineThreads, testing::Values(0u, 1u, 2u, 7u));
 
+// Large buffers start on a page, however they grew.
+TEST(ByteBuffers, LargeOnesStartOnAPage) {
+    ByteBuffer grown;
+    for (std::size_t n : {std::size_t{64 * 1024}, std::size_t{100000}, std::size_t{3000000}}) {
+        ByteBuffer b(n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data()) % 4096, 0u) << n;
+        grown.resize(n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown.data()) % 4096, 0u) << n;
+    }
+}
+
 // --- the zlib stream of blocks ---
 
 std::vector<std::uint8_t> structuredBytes(std::size_t n, unsigned seed) {
