@@ -1,6 +1,8 @@
 #include "PythonImage.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "PackedSamples.h"
 
@@ -27,6 +29,29 @@ std::size_t itemBytes(const ImageInfo& info) {
     if (info.samplesPerPixel == 1 && info.bitsPerSample == 16) return 2;
     if (info.samplesPerPixel == 1 && info.bitsPerSample == 32) return 4;
     return 1;
+}
+
+// A read of at least this many bytes is shared by threads, each reading a
+// stretch of the rows through a reader of its own: one thread copies rows out
+// of the page cache and into the array's fresh pages more slowly than numpy
+// reads a file, and several do it side by side.
+constexpr std::size_t kSharedReadBytes = 16 * 1024 * 1024;
+constexpr std::int32_t kFewestRowsPerThread = 64;
+constexpr unsigned kMostReadThreads = 8;
+
+unsigned readThreadsFor(std::int32_t rows, std::size_t rowBytes) {
+    if (rows <= 0 || static_cast<std::size_t>(rows) * rowBytes < kSharedReadBytes) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto byRows = static_cast<unsigned>(std::max(1, rows / kFewestRowsPerThread));
+    return std::min({cores, byRows, kMostReadThreads});
+}
+
+bool sameImage(const GeoSpotImage& a, const GeoSpotImage& b) {
+    const ImageInfo& x = a.info();
+    const ImageInfo& y = b.info();
+    return x.width == y.width && x.height == y.height && x.bitsPerSample == y.bitsPerSample &&
+           x.samplesPerPixel == y.samplesPerPixel && a.rowBytes() == b.rowBytes() &&
+           a.pixelFileSize() == b.pixelFileSize();
 }
 
 } // namespace
@@ -145,21 +170,60 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
                  " were expected");
         }
         if (scratch.size() < rowBytes || scratch.empty()) scratch.resize(std::max<std::size_t>(rowBytes, 1));
-        moveTo(start);
-        const auto width = static_cast<std::size_t>(info().width);
-        for (std::int32_t y = start; y < stop; ++y) {
-            std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
-            if (layout == RowLayout::asDelivered) {
-                image->readRow(y, row);
-            } else {
-                image->readRow(y, scratch.data());
-                geospot_tool::unpackSamples(scratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
-            }
-            nextRow = y + 1;
+        const unsigned threads = readThreadsFor(stop - start, rowBytes);
+        // The image's own reader takes the last stretch, so that it stands at
+        // `stop` for the next read, as after reading every row itself.
+        const std::int32_t own = threads <= 1 ? start : start + (stop - start) / static_cast<std::int32_t>(threads) *
+                                                                    static_cast<std::int32_t>(threads - 1);
+        std::vector<std::thread> helpers;
+        std::vector<std::exception_ptr> failures(threads);
+        for (unsigned t = 0; t + 1 < threads; ++t) {
+            const std::int32_t per = (stop - start) / static_cast<std::int32_t>(threads);
+            const std::int32_t from = start + per * static_cast<std::int32_t>(t);
+            helpers.emplace_back([this, t, from, per, out, outRowBytes, start, &failures] {
+                try {
+                    GeoSpotImage reader(*module, filePath);
+                    reader.requireRows();
+                    // The file is opened again: it must still be the image being read.
+                    if (!sameImage(reader, *image)) throw ImageError("changed while it was being read");
+                    std::vector<std::uint8_t> rowScratch(std::max<std::size_t>(reader.rowBytes(), 1));
+                    reader.passRows(0, from, rowScratch.data());
+                    readStretch(reader, from, from + per, out + static_cast<std::size_t>(from - start) * outRowBytes,
+                                outRowBytes, rowScratch);
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        }
+        try {
+            moveTo(own);
+            readStretch(*image, own, stop, out + static_cast<std::size_t>(own - start) * outRowBytes, outRowBytes,
+                        scratch);
+            nextRow = stop;
+        } catch (...) {
+            failures[threads - 1] = std::current_exception();
+        }
+        for (std::thread& h : helpers) h.join();
+        for (const std::exception_ptr& f : failures) {
+            if (f) std::rethrow_exception(f);
         }
     } catch (const ImageError& e) {
         nextRow = 0;
         fail(e.what());
+    }
+}
+
+void PythonImage::readStretch(GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
+                              std::size_t outRowBytes, std::vector<std::uint8_t>& rowScratch) const {
+    const auto width = static_cast<std::size_t>(info().width);
+    for (std::int32_t y = start; y < stop; ++y) {
+        std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
+        if (layout == RowLayout::asDelivered) {
+            reader.readRow(y, row);
+        } else {
+            reader.readRow(y, rowScratch.data());
+            geospot_tool::unpackSamples(rowScratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
+        }
     }
 }
 

@@ -70,6 +70,9 @@ private:
     // Brings the module to row `row` without fetching what lies before it.
     void moveTo(std::int32_t row);
     void readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes);
+    // Rows [start, stop) through `reader`, which stands at start, into out.
+    void readStretch(geospot_tool::GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
+                     std::size_t outRowBytes, std::vector<std::uint8_t>& rowScratch) const;
 
     std::string filePath;
     std::unique_ptr<geospot_tool::ModuleLibrary> module;  // outlives the image read through it
