@@ -39,11 +39,11 @@ constexpr std::size_t kSharedReadBytes = 16 * 1024 * 1024;
 constexpr std::int32_t kFewestRowsPerThread = 64;
 constexpr unsigned kMostReadThreads = 8;
 
-unsigned readThreadsFor(std::int32_t rows, std::size_t rowBytes) {
+unsigned readThreadsFor(std::int32_t rows, std::size_t rowBytes, unsigned mostThreads) {
     if (rows <= 0 || static_cast<std::size_t>(rows) * rowBytes < kSharedReadBytes) return 1;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto byRows = static_cast<unsigned>(std::max(1, rows / kFewestRowsPerThread));
-    return std::min({cores, byRows, kMostReadThreads});
+    return std::min({cores, byRows, mostThreads == 0 ? kMostReadThreads : mostThreads});
 }
 
 bool sameImage(const GeoSpotImage& a, const GeoSpotImage& b) {
@@ -134,7 +134,7 @@ py::tuple PythonImage::resolution() const {
     return py::make_tuple(i.xResolution, i.yResolution, geospot_tool::resolutionUnitWord(i.resolutionUnit));
 }
 
-py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
+py::array PythonImage::read(std::int32_t start, std::int32_t stop, unsigned mostThreads) {
     requireArrayLayout();
     const ImageInfo& i = info();
     if (i.width < 0 || i.height < 0) fail("has a negative size in its header");
@@ -147,7 +147,7 @@ py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
     {
         py::gil_scoped_release released;
         const std::lock_guard<std::mutex> one(reading);
-        readRows(start, start + static_cast<std::int32_t>(rows), data, outRowBytes);
+        readRows(start, start + static_cast<std::int32_t>(rows), data, outRowBytes, mostThreads);
     }
     return out;
 }
@@ -160,7 +160,8 @@ void PythonImage::moveTo(std::int32_t row) {
     nextRow = row;
 }
 
-void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes) {
+void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes,
+                           unsigned mostThreads) {
     if (!image) fail("is closed");
     try {
         image->requireRows();
@@ -170,7 +171,7 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
                  " were expected");
         }
         if (scratch.size() < rowBytes || scratch.empty()) scratch.resize(std::max<std::size_t>(rowBytes, 1));
-        const unsigned threads = readThreadsFor(stop - start, rowBytes);
+        const unsigned threads = readThreadsFor(stop - start, rowBytes, mostThreads);
         // The image's own reader takes the last stretch, so that it stands at
         // `stop` for the next read, as after reading every row itself.
         const std::int32_t own = threads <= 1 ? start : start + (stop - start) / static_cast<std::int32_t>(threads) *

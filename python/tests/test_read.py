@@ -344,3 +344,7 @@ def test_large_reads_shared_by_threads_are_the_rows(write_image, layout):
     np.testing.assert_array_equal(image.read(rows=slice(height - 50, height - 40)), pixels[height - 50:height - 40])
     small = np.concatenate([image.read(rows=slice(y, y + 500)) for y in range(0, height, 500)])
     np.testing.assert_array_equal(small, pixels)
+    for threads in (1, 3):
+        np.testing.assert_array_equal(image.read(threads=threads), pixels)
+    with pytest.raises(ValueError, match="threads must be at least 1"):
+        image.read(threads=0)
