@@ -33,7 +33,7 @@ make_work() {
 timed() {
   local name="$1"; shift
   local prepare=()
-  [ -n "${fresh:-}" ] && prepare=(--prepare "rm -rf $fresh && mkdir -p $fresh")
+  [ -n "${fresh:-}" ] && mkdir -p "$fresh" && prepare=(--prepare "find $fresh -mindepth 1 -delete")
   hyperfine --style none --warmup 1 --runs "$runs" "${prepare[@]}" --export-json "$work/$name.json" "$@" \
     >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
 }
