@@ -46,13 +46,19 @@ unsigned readThreadsFor(std::int32_t rows, std::size_t rowBytes, unsigned mostTh
     return std::min({cores, byRows, mostThreads == 0 ? kMostReadThreads : mostThreads});
 }
 
-bool sameImage(const GeoSpotImage& a, const GeoSpotImage& b) {
-    const ImageInfo& x = a.info();
-    const ImageInfo& y = b.info();
-    return x.width == y.width && x.height == y.height && x.bitsPerSample == y.bitsPerSample &&
-           x.samplesPerPixel == y.samplesPerPixel && a.rowBytes() == b.rowBytes() &&
-           a.pixelFileSize() == b.pixelFileSize();
-}
+// What a reader opened again must find for the file to be the image being read.
+struct ImageShape {
+    int width, height, bits, bands;
+    std::size_t rowBytes;
+    std::uint64_t fileSize;
+    explicit ImageShape(const GeoSpotImage& i)
+        : width(i.info().width), height(i.info().height), bits(i.info().bitsPerSample), bands(i.info().samplesPerPixel),
+          rowBytes(i.rowBytes()), fileSize(i.pixelFileSize()) {}
+    bool operator==(const ImageShape& o) const {
+        return width == o.width && height == o.height && bits == o.bits && bands == o.bands && rowBytes == o.rowBytes &&
+               fileSize == o.fileSize;
+    }
+};
 
 } // namespace
 
@@ -176,17 +182,27 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
         // `stop` for the next read, as after reading every row itself.
         const std::int32_t own = threads <= 1 ? start : start + (stop - start) / static_cast<std::int32_t>(threads) *
                                                                     static_cast<std::int32_t>(threads - 1);
-        std::vector<std::thread> helpers;
         std::vector<std::exception_ptr> failures(threads);
+        const ImageShape shape(*image);
+        std::vector<std::thread> helpers;
+        // Joined on every way out, a failure to start one of them included.
+        struct Joined {
+            std::vector<std::thread>& pool;
+            ~Joined() {
+                for (std::thread& h : pool) {
+                    if (h.joinable()) h.join();
+                }
+            }
+        } joined{helpers};
         for (unsigned t = 0; t + 1 < threads; ++t) {
             const std::int32_t per = (stop - start) / static_cast<std::int32_t>(threads);
             const std::int32_t from = start + per * static_cast<std::int32_t>(t);
-            helpers.emplace_back([this, t, from, per, out, outRowBytes, start, &failures] {
+            helpers.emplace_back([this, t, from, per, out, outRowBytes, start, &failures, &shape] {
                 try {
                     GeoSpotImage reader(*module, filePath);
                     reader.requireRows();
                     // The file is opened again: it must still be the image being read.
-                    if (!sameImage(reader, *image)) throw ImageError("changed while it was being read");
+                    if (!(ImageShape(reader) == shape)) throw ImageError("changed while it was being read");
                     std::vector<std::uint8_t> rowScratch(std::max<std::size_t>(reader.rowBytes(), 1));
                     reader.passRows(0, from, rowScratch.data());
                     readStretch(reader, from, from + per, out + static_cast<std::size_t>(from - start) * outRowBytes,
