@@ -24,6 +24,9 @@ constexpr std::size_t kReadAheadBytes = 256 * 1024;
 // Rows longer than this are read on one thread: a few of them per thread
 // would be memory the hash does not need.
 constexpr std::size_t kLongestReadAheadRow = 1024 * 1024;
+// Past this many threads the page cache gives no more, and each thread's
+// reader is one more opening of the image.
+constexpr unsigned kMostReadAheadThreads = 8;
 constexpr char kInterrupted[] = "interrupted";
 
 // One thread hashes faster than one reads rows out of the page cache: the
@@ -57,7 +60,7 @@ int runChecksumCommand(const Options& o, const ModuleLibrary& module, Console& c
             readyForEveryRow(image, o.force);
             const std::size_t bytes = image.rowBytes();
             RowHash hash;
-            const unsigned threads = threadsPerImage(o.jobs, o.files.size());
+            const unsigned threads = std::min(threadsPerImage(o.jobs, o.files.size()), kMostReadAheadThreads);
             if (threads > 1 && bytes > 0 && bytes <= kLongestReadAheadRow) {
                 hashReadAhead(module, file, image, progress, threads, hash);
             } else {
