@@ -1,6 +1,8 @@
 #include "PythonImage.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "PackedSamples.h"
 
@@ -38,6 +40,36 @@ std::size_t itemBytes(const ImageInfo& info) {
 std::string outOfMemory(const std::string& what) {
     return "needs " + what + ", more memory than can be had; its header is likely wrong";
 }
+
+// A read of at least this many bytes is shared by threads, each reading a
+// stretch of the rows through a reader of its own: one thread copies rows out
+// of the page cache and into the array's fresh pages more slowly than numpy
+// reads a file, and several do it side by side.
+constexpr std::size_t kSharedReadBytes = 16 * 1024 * 1024;
+constexpr std::int32_t kFewestRowsPerThread = 64;
+constexpr unsigned kMostReadThreads = 8;
+
+unsigned readThreadsFor(std::int32_t rows, std::size_t rowBytes, unsigned mostThreads) {
+    if (rows <= 0 || static_cast<std::size_t>(rows) * rowBytes < kSharedReadBytes) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto byRows = static_cast<unsigned>(std::max(1, rows / kFewestRowsPerThread));
+    return std::min({cores, byRows, mostThreads == 0 ? kMostReadThreads : mostThreads});
+}
+
+// What a reader opened again must find for the file to be the image being read.
+struct ImageShape {
+    int width, height, bits, bands;
+    std::size_t rowBytes;
+    std::uint64_t fileSize;
+    SampleFormat samples;
+    explicit ImageShape(const GeoSpotImage& i)
+        : width(i.info().width), height(i.info().height), bits(i.info().bitsPerSample), bands(i.info().samplesPerPixel),
+          rowBytes(i.rowBytes()), fileSize(i.pixelFileSize()), samples(i.notes().samples) {}
+    bool operator==(const ImageShape& o) const {
+        return width == o.width && height == o.height && bits == o.bits && bands == o.bands && rowBytes == o.rowBytes &&
+               fileSize == o.fileSize && samples.type == o.samples.type && samples.order == o.samples.order;
+    }
+};
 
 } // namespace
 
@@ -124,7 +156,7 @@ py::tuple PythonImage::resolution() const {
     return py::make_tuple(i.xResolution, i.yResolution, geospot_tool::resolutionUnitWord(i.resolutionUnit));
 }
 
-py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
+py::array PythonImage::read(std::int32_t start, std::int32_t stop, unsigned mostThreads) {
     requireArrayLayout();
     const ImageInfo& i = info();
     if (i.width < 0 || i.height < 0) fail("has a negative size in its header");
@@ -146,7 +178,7 @@ py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
     {
         py::gil_scoped_release released;
         const std::lock_guard<std::mutex> one(reading);
-        readRows(start, start + static_cast<std::int32_t>(rows), data, outRowBytes);
+        readRows(start, start + static_cast<std::int32_t>(rows), data, outRowBytes, mostThreads);
     }
     return out;
 }
@@ -159,7 +191,8 @@ void PythonImage::moveTo(std::int32_t row) {
     nextRow = row;
 }
 
-void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes) {
+void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes,
+                           unsigned mostThreads) {
     if (!image) fail("is closed");
     try {
         image->requireRows();
@@ -168,10 +201,15 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
             fail("delivers rows of " + std::to_string(rowBytes) + " bytes where " + std::to_string(outRowBytes) +
                  " were expected");
         }
+        const unsigned threads = readThreadsFor(stop - start, rowBytes, mostThreads);
+        // The image's own reader takes the last stretch, so that it stands at
+        // `stop` for the next read, as after reading every row itself.
+        const std::int32_t own = threads <= 1 ? start : start + (stop - start) / static_cast<std::int32_t>(threads) *
+                                                                    static_cast<std::int32_t>(threads - 1);
         // A row of scratch only where one is used: for unpacking, and for the
-        // rows passed over on the way to start.
-        const bool passing = start != 0 && start != nextRow;
-        const bool unpacking = layout == RowLayout::unpacked && stop > start;
+        // rows passed over on the way to the own stretch.
+        const bool passing = own != 0 && own != nextRow;
+        const bool unpacking = layout == RowLayout::unpacked && stop > own;
         if ((passing || unpacking) && scratch.size() < std::max<std::size_t>(rowBytes, 1)) {
             try {
                 scratch.resize(std::max<std::size_t>(rowBytes, 1));
@@ -179,17 +217,47 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
                 fail(outOfMemory("a row of " + std::to_string(rowBytes) + " bytes to read through"));
             }
         }
-        moveTo(start);
-        const auto width = static_cast<std::size_t>(info().width);
-        for (std::int32_t y = start; y < stop; ++y) {
-            std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
-            if (layout == RowLayout::asDelivered) {
-                image->readRow(y, row);
-            } else {
-                image->readRow(y, scratch.data());
-                geospot_tool::unpackSamples(scratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
+        std::vector<std::exception_ptr> failures(threads);
+        const ImageShape shape(*image);
+        std::vector<std::thread> helpers;
+        // Joined on every way out, a failure to start one of them included.
+        struct Joined {
+            std::vector<std::thread>& pool;
+            ~Joined() {
+                for (std::thread& h : pool) {
+                    if (h.joinable()) h.join();
+                }
             }
-            nextRow = y + 1;
+        } joined{helpers};
+        for (unsigned t = 0; t + 1 < threads; ++t) {
+            const std::int32_t per = (stop - start) / static_cast<std::int32_t>(threads);
+            const std::int32_t from = start + per * static_cast<std::int32_t>(t);
+            helpers.emplace_back([this, t, from, per, out, outRowBytes, start, &failures, &shape] {
+                try {
+                    GeoSpotImage reader(*module, filePath);
+                    reader.requireRows();
+                    // The file is opened again: it must still be the image being read.
+                    if (!(ImageShape(reader) == shape)) throw ImageError("changed while it was being read");
+                    std::vector<std::uint8_t> rowScratch(std::max<std::size_t>(reader.rowBytes(), 1));
+                    reader.passRows(0, from, rowScratch.data());
+                    readStretch(reader, from, from + per, out + static_cast<std::size_t>(from - start) * outRowBytes,
+                                outRowBytes, rowScratch);
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        }
+        try {
+            moveTo(own);
+            readStretch(*image, own, stop, out + static_cast<std::size_t>(own - start) * outRowBytes, outRowBytes,
+                        scratch);
+            nextRow = stop;
+        } catch (...) {
+            failures[threads - 1] = std::current_exception();
+        }
+        for (std::thread& h : helpers) h.join();
+        for (const std::exception_ptr& f : failures) {
+            if (f) std::rethrow_exception(f);
         }
     } catch (const ImageError& e) {
         nextRow = 0;
@@ -197,6 +265,20 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
     } catch (const std::bad_alloc&) {
         nextRow = 0;
         fail("ran out of memory while its rows were read");
+    }
+}
+
+void PythonImage::readStretch(GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
+                              std::size_t outRowBytes, std::vector<std::uint8_t>& rowScratch) const {
+    const auto width = static_cast<std::size_t>(info().width);
+    for (std::int32_t y = start; y < stop; ++y) {
+        std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
+        if (layout == RowLayout::asDelivered) {
+            reader.readRow(y, row);
+        } else {
+            reader.readRow(y, rowScratch.data());
+            geospot_tool::unpackSamples(rowScratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
+        }
     }
 }
 
