@@ -73,3 +73,13 @@ def test_eight_bits_a_band_read_as_rgb(write_image):
     image = geospot.open(write_image("rgb", {"NCOLS": 4, "NROWS": 2, "NBANDS": 3, "BAND_RGB": 123}, pixels.tobytes()))
     np.testing.assert_array_equal(image.read(), pixels.transpose(0, 2, 1))
     assert (image.pixel_type, image.byte_order) == ("unsigned", "little")
+
+
+def test_reads_shared_by_threads_give_the_stored_numbers(write_image):
+    # 16 MiB of big-endian signed samples: a read shared by several readers.
+    values = (np.arange(4096 * 2048, dtype=np.int64) % 65536 - 32768).astype(np.int16).reshape(2048, 4096)
+    path = write_image("shared", {"NCOLS": 4096, "NROWS": 2048, "NBITS": 16, "PIXELTYPE": "SIGNEDINT",
+                                  "BYTEORDER": "M"}, values.astype(">i2").tobytes())
+    image = geospot.open(path)
+    np.testing.assert_array_equal(image.read(threads=4), values)
+    np.testing.assert_array_equal(image.read(rows=slice(1000, 2048), threads=3), values[1000:])
