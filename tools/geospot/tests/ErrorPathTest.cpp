@@ -183,10 +183,13 @@ TEST(ErrorPaths, AnInterruptionNamesOnlyTheFilesUnderWay) {
         std::filesystem::resize_file(dir.write(std::string(name) + ".bil", ""), std::uintmax_t{1} << 31);
     }
     const std::string tool = GEOSPOT_TOOL_PATH;
-    // The largest files are begun first, one on each of the two threads.
+    // The largest files are begun first, one on each of the two threads; the
+    // signal comes once rows are being read, however loaded the machine.
     const std::string command = "'" + tool + "' convert -j 2 '" + dir.file("ramp.bil") + "' '" + dir.file("huge1.bil") +
                                 "' '" + dir.file("huge2.bil") + "' --out-dir '" + dir.file("out") + "' 2>'" +
-                                dir.file("err") + "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+                                dir.file("err") + "' & pid=$!; while [ \"$(sed -n 's/^rchar: //p' /proc/$pid/io " +
+                                "2>/dev/null || echo 0)\" -lt 16777216 ] && kill -0 $pid 2>/dev/null; do sleep 0.01; " +
+                                "done; kill -INT $pid; wait $pid";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT) << "ends by the signal";
