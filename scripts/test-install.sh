@@ -20,7 +20,9 @@ case "${1:-}" in
   *) echo "usage: $0 [--system]" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh base
+scripts/install-deps.sh build install
+# The .deb holds the Python package where it is built; checked where it is.
+scripts/install-deps.sh --optional python || [ $? -eq 3 ]
 for tool in dpkg-shlibdeps file gzip; do
   command -v "$tool" >/dev/null || { echo "error: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
