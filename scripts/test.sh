@@ -25,7 +25,7 @@ if have benchmarks; then options+=(-DGEOSPOT_BUILD_BENCH=ON); else options+=(-DG
 have xxhsum || true       # its test skips itself
 
 build="${GEOSPOT_BUILD_DIR:-build}"
-jobs="$(nproc)"
+jobs="${GEOSPOT_JOBS:-$(nproc)}"   # every core unless GEOSPOT_JOBS says otherwise
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEOSPOT_WERROR=ON -DGEOSPOT_BUILD_TESTS=ON \
       "${options[@]}" >/dev/null
 scripts/quiet-run.sh build "$build/build.log" cmake --build "$build" -j "$jobs"
