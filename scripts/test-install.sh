@@ -167,7 +167,13 @@ check_host_both_ways() {  # label, cmake arguments as one string, pkg-config arg
 step "default layout: cmake --install --prefix"
 build_project "$builds/default" /usr/local
 prefix="$tmp/local"
-cmake --install "$builds/default" --prefix "$prefix" >/dev/null
+cmake --install "$builds/default" --prefix "$prefix" >"$tmp/install.log"
+# The install says where the Python package went and that this prefix needs PYTHONPATH.
+python_folders=("$prefix"/lib/python3*/dist-packages)
+if [ -f "${python_folders[0]}/geospot/__init__.py" ]; then
+  grep -qxF -- "-- Python package geospot: in ${python_folders[0]}; /usr/bin/python3 finds it only with PYTHONPATH=${python_folders[0]}" \
+    "$tmp/install.log" || fail "the install does not say to put ${python_folders[0]} on PYTHONPATH: $(grep -i python "$tmp/install.log")"
+fi
 check_headers "$prefix/include"
 [ -f "$prefix/lib/geospot/geospot-reader.so" ] || fail "the module is not in $prefix/lib/geospot"
 check_tool "$prefix/bin" "$prefix/lib/geospot/geospot-reader.so"
@@ -185,7 +191,11 @@ unset PKG_CONFIG_PATH
 step "Debian layout: DESTDIR staging, used where it was staged"
 build_project "$builds/debian" /usr
 stage="$tmp/stage"
-DESTDIR="$stage" cmake --install "$builds/debian" >/dev/null
+DESTDIR="$stage" cmake --install "$builds/debian" >"$tmp/install.log"
+if [ -f "$stage/usr/lib/python3/dist-packages/geospot/__init__.py" ]; then
+  grep -qxF -- "-- Python package geospot: in $stage/usr/lib/python3/dist-packages, where /usr/bin/python3 finds it once it is in /usr/lib/python3/dist-packages" \
+    "$tmp/install.log" || fail "the staged install does not say where the Python package goes: $(grep -i python "$tmp/install.log")"
+fi
 libdir="$stage/usr/lib/$multiarch"
 [ -f "$libdir/geospot/geospot-reader.so" ] || fail "the module is not in $libdir/geospot"
 check_tool "$stage/usr/bin" "$libdir/geospot/geospot-reader.so"
