@@ -10,7 +10,7 @@ scripts/install-deps.sh build
 build="${GEOSPOT_BUILD_DIR:-build-release}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGEOSPOT_BUILD_TESTS=OFF -DGEOSPOT_BUILD_BENCH=OFF \
       -DGEOSPOT_BUILD_PYTHON=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target geospot geospot_module >/dev/null
+cmake --build "$build" -j "${GEOSPOT_JOBS:-$(nproc)}" --target geospot geospot_module >/dev/null
 
 echo "== geospot module"
 "$build/geospot" module
