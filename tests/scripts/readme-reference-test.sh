@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# README's reference for host developers and builders against what it
-# describes: every CMake setting of the build is in its options list; its
-# HostFile table gives each operation the module calls, with the signature
-# host/HostFile.h declares; its getTag table gives every tag of
+# README's reference for newcomers, builders and host developers against
+# what it describes: its quick start names each optional part's packages as
+# scripts/install-deps.sh has them; every CMake setting of the build is in its
+# options list; its HostFile table gives each operation the module calls, with
+# the signature host/HostFile.h declares; its getTag table gives every tag of
 # host/ImageTags.h with the type the header states.
 # Usage: readme-reference-test.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/stand-ins.sh"
 src="$1"
 readme="$src/README.md"
+
+# The optional parts' packages.
+quick_start="$(sed -n '/^## Quick start/,/^## /p' "$readme" | tr -s ' \n' '  ')"
+for part in python dask benchmarks xxhsum; do
+  packages="$(sed -n "s/^packages\[$part\]=\"\(.*\)\"$/\1/p" "$src/scripts/install-deps.sh")"
+  [ -n "$packages" ] || fail "scripts/install-deps.sh has no part $part"
+  grep -qF "\`$packages\`" <<<"$quick_start" || fail "README's quick start does not name $part's packages: $packages"
+done
 
 # The settings.
 options="$(sed -n '/^CMake options:/,/^$/p' "$readme")"
@@ -58,4 +67,4 @@ while read -r name _ number rest; do
   row="$(grep -F "$number \`$name\`" <<<"$rows")" || fail "README's getTag table lacks $number $name"
   grep -qF "| $type" <<<"$row" || fail "README's getTag table does not give $name the type $type: $row"
 done
-echo "README: the settings, the HostFile operations and the tags as the sources have them"
+echo "README: the optional packages, the settings, the HostFile operations and the tags as the sources have them"
