@@ -51,7 +51,10 @@ summary { say($0); next }
     show(sprintf("tests: %d/%d %s", count[1], count[2], tty ? name : "done"), int(count[1] * 10 / count[2]))
   } else {
     failing = 1
-    say("FAILED: " $0)
+    result = $0
+    sub(/^[^*]*\*\*\*/, "", result)
+    gsub(/  +/, " ", result)
+    say("FAILED: " name ": " result)
   }
   next
 }

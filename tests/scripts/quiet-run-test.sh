@@ -28,7 +28,7 @@ run_tests=("$quiet" test "$tmp/test.log" "$ctest" --test-dir "$tmp/tests/build" 
 status=0
 "${run_tests[@]}" >"$tmp/piped" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "a failing test run exited 0"
-grep -q "^FAILED: .*Test #31: fails .*\*\*\*Failed" "$tmp/piped" || fail "no FAILED line: $(cat "$tmp/piped")"
+grep -q "^FAILED: fails: Failed [0-9.]* sec$" "$tmp/piped" || fail "no FAILED line: $(cat "$tmp/piped")"
 grep -A2 "^FAILED: " "$tmp/piped" | grep -q "^first-line-of-the-failure$" &&
   grep -q "^second-line-of-the-failure$" "$tmp/piped" || fail "the failure's output is not shown: $(cat "$tmp/piped")"
 ! grep -q "output-of-a-passing-test\|Passed\|Start " "$tmp/piped" || fail "passing tests are shown: $(cat "$tmp/piped")"
