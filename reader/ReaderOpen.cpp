@@ -9,7 +9,7 @@
 #include "host/HostFile.h"
 #include "host/ImageTags.h"
 #include "host/Limits.h"
-#include "platform/AbsorbFailures.h"
+#include "platform/ClassLibraryExceptions.h"
 #include "reader/GeoSpotReader.h"
 
 namespace geospot {
@@ -62,7 +62,7 @@ int GeoSpotReader::open(int mode) {
     if (file->open(mode) == host_codes::failed) return host_codes::failed;  // the host's exceptions reach the host
     const bool prepared = platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
-        if (header.load(headerPath) != TextLoad::loaded) return false;
+        if (header.load(headerPath) != platform::TextLoad::loaded) return false;
 
         if (record.nbands == 3) {
             if (!prepareBands(header)) return false;
