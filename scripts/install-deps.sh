@@ -5,7 +5,7 @@
 # (--optional) is skipped with one line saying what it needs; under CI
 # (CI=true), which installs everything, an optional part missing is an error.
 # Usage: scripts/install-deps.sh [--optional] PART...
-#   PART: build tests xxhsum python dask benchmarks timing sanitize install windows,
+#   PART: build tests xxhsum python dask xarray benchmarks timing sanitize install windows,
 #         or base (every part but windows) or all
 # Exit status: 0 when every part is there, 3 when an optional part is skipped,
 # 1 when a needed part is missing, 2 for a usage error.
@@ -22,6 +22,8 @@ packages[python]="pybind11-dev python3-dev python3-numpy python3-pytest"
 what[python]="the Python package and its tests"
 packages[dask]="python3-dask python3-distributed"
 what[dask]="the Python package's dask tests"
+packages[xarray]="python3-xarray"
+what[xarray]="the Python package's xarray tests"
 packages[benchmarks]="libbenchmark-dev"
 what[benchmarks]="the benchmark programs"
 packages[timing]="hyperfine time python3"
@@ -35,7 +37,7 @@ what[install]="the install and package check"
 # python3 for the reference the tests compare with.
 packages[windows]="clang-14 clang-tools-14 lld-14 llvm-14 wine wine32:i386 python3"
 what[windows]="the 32-bit Windows DLL and its tests under Wine"
-base=(build tests xxhsum python dask benchmarks timing sanitize install)
+base=(build tests xxhsum python dask xarray benchmarks timing sanitize install)
 
 usage() { echo "usage: $0 [--optional] PART...   (parts: ${base[*]} windows base all)" >&2; exit 2; }
 

@@ -2,7 +2,7 @@
 # Builds everything with warnings as errors and runs the whole test suite,
 # showing progress and failures; the full output stays in the build folder.
 # The parts that need optional Debian packages (the Python package, the
-# benchmarks, the xxhsum and dask checks) are skipped with a line saying what
+# benchmarks, the xxhsum, dask and xarray checks) are skipped with a line saying what
 # to install when those are missing, except under CI (CI=true).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,8 @@ have() {  # part: 0 when its packages are there, 1 when it is skipped
 options=()
 if have python; then
   options+=(-DGEOSPOT_BUILD_PYTHON=AUTO)
-  have dask || true       # its tests skip themselves
+  have dask || true       # their tests skip themselves
+  have xarray || true
 else
   options+=(-DGEOSPOT_BUILD_PYTHON=OFF)
 fi
