@@ -12,7 +12,7 @@
 set -euo pipefail
 
 declare -A packages what
-packages[build]="cmake g++ make pkg-config libpng-dev libtiff-dev zlib1g-dev libdeflate-dev libzstd-dev libxxhash-dev"
+packages[build]="cmake g++ make pkg-config libpng-dev libtiff-dev zlib1g-dev libdeflate-dev libzstd-dev libisal-dev libxxhash-dev"
 what[build]="building the module and geospot"
 packages[tests]="libgtest-dev libgmock-dev"
 what[tests]="the test suite"

@@ -15,7 +15,8 @@ DEFAULT_CHUNK_BYTES = 64 * 2**20
 def _read_rows(path, module, start, stop):
     from . import open as open_image  # in the worker; the image opens there
 
-    return open_image(path, module).read(rows=slice(start, stop))
+    # Dask shares the chunks among its workers: each chunk is read on one thread.
+    return open_image(path, module).read(rows=slice(start, stop), threads=1)
 
 
 def _read_rows_of_one(path, module, start, stop):
