@@ -97,9 +97,25 @@ py::object PythonImage::palette() const {
     return std::move(colours);
 }
 
+namespace {
+
+// The number as geospot prints it and a header would write it: the shortest
+// decimal that gives back the 32-bit value (0.04, not 0.03999999910593033).
+py::float_ decimal(float value) { return py::float_(py::str(geospot_tool::shortestReal(value))); }
+
+} // namespace
+
 py::tuple PythonImage::resolution() const {
     const ImageInfo& i = info();
-    return py::make_tuple(i.xResolution, i.yResolution, geospot_tool::resolutionUnitWord(i.resolutionUnit));
+    return py::make_tuple(decimal(i.xResolution), decimal(i.yResolution),
+                          geospot_tool::resolutionUnitWord(i.resolutionUnit));
+}
+
+py::tuple PythonImage::pixelSize() const {
+    // In 32-bit reals, as the module holds the resolution: 1 / 0.04f is 25.
+    const ImageInfo& i = info();
+    return py::make_tuple(decimal(1.0f / i.xResolution), decimal(1.0f / i.yResolution),
+                          geospot_tool::resolutionUnitWord(i.resolutionUnit));
 }
 
 py::array PythonImage::read(std::int32_t start, std::int32_t stop) {

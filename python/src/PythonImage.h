@@ -49,6 +49,7 @@ public:
     pybind11::dtype dtype() const;
     pybind11::object palette() const;  // None for three bands
     pybind11::tuple resolution() const;
+    pybind11::tuple pixelSize() const;  // 1 / resolution, in its unit
 
     // Rows [start, stop) of the image; throws ReadError. The GIL is released
     // while the module delivers them.

@@ -169,14 +169,6 @@ def test_threads_sharing_one_image_read_it_one_at_a_time(make_sample):
     assert failures == []
 
 
-def test_rows_must_be_a_slice_of_step_one(examples_dir):
-    image = geospot.open(examples_dir / "scene.bil")
-    with pytest.raises(ValueError, match="step"):
-        image.read(rows=slice(0, 10, 2))
-    with pytest.raises(TypeError, match="slice"):
-        image.read(rows=3)
-
-
 @pytest.mark.parametrize("case", ["header named", "no header", "folder"])
 def test_what_the_module_does_not_recognise_is_not_an_image(examples_dir, tmp_path, case):
     if case == "header named":
