@@ -11,12 +11,12 @@ xarray.open_dataarray(path, engine="geospot") a labelled one.
 
 import os as _os
 
-from ._geospot import Error, NotAnImage, ReadError
+from ._geospot import Error, NotAnImage, ReadError, UnboundedWork
 from ._image import Image
 from ._build import DEFAULT_MODULE as _DEFAULT_MODULE, VERSION as __version__
 from ._dask import stack, to_dask
 
-__all__ = ["__version__", "open", "Image", "Error", "NotAnImage", "ReadError", "to_dask", "stack", "module_path"]
+__all__ = ["__version__", "open", "Image", "Error", "NotAnImage", "ReadError", "UnboundedWork", "to_dask", "stack", "module_path"]
 
 
 def module_path(module=None):
@@ -38,8 +38,12 @@ def _system_path(path):
     return raw
 
 
-def open(path, module=None):  # noqa: A001 - the package's verb, as in io.open
+def open(path, module=None, force=False):  # noqa: A001 - the package's verb, as in io.open
     """Opens the GeoSPOT image whose pixel file is `path` through the reader
     module (see module_path). Raises NotAnImage when the module does not
-    recognise the file, ReadError when it cannot be opened."""
-    return Image(_system_path(path), _system_path(module_path(module)))
+    recognise the file, ReadError when it cannot be opened, and UnboundedWork
+    (a ReadError) when its rows would come to far more than its pixel file
+    holds (more than 16 times its size plus 16 MiB), as geospot refuses such
+    an image: its header is likely wrong. force=True opens it anyway, as
+    geospot's --force."""
+    return Image(_system_path(path), _system_path(module_path(module)), force)

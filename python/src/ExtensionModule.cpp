@@ -35,15 +35,17 @@ py::str systemText(const std::string& text) {
 PyObject* errorType = nullptr;
 PyObject* notAnImageType = nullptr;
 PyObject* readErrorType = nullptr;
+PyObject* unboundedWorkType = nullptr;
 
 void raiseWithSystemText(std::exception_ptr thrown) {
     if (!thrown) return;
     try {
         std::rethrow_exception(thrown);
     } catch (const geospot_python::Error& e) {
-        PyObject* type = dynamic_cast<const geospot_python::NotAnImage*>(&e) != nullptr ? notAnImageType
-                         : dynamic_cast<const geospot_python::ReadError*>(&e) != nullptr ? readErrorType
-                                                                                          : errorType;
+        PyObject* type = dynamic_cast<const geospot_python::NotAnImage*>(&e) != nullptr      ? notAnImageType
+                         : dynamic_cast<const geospot_python::UnboundedWork*>(&e) != nullptr ? unboundedWorkType
+                         : dynamic_cast<const geospot_python::ReadError*>(&e) != nullptr     ? readErrorType
+                                                                                             : errorType;
         PyErr_SetObject(type, systemText(e.what()).ptr());
     }
 }
@@ -62,7 +64,13 @@ PYBIND11_MODULE(_geospot, m) {
     auto readError = py::register_exception<geospot_python::ReadError>(m, "ReadError", error.ptr());
     readError.attr("__module__") = "geospot";
     readError.attr("__doc__") = "A GeoSPOT image, or the module, failed while being opened or read.";
+    auto unboundedWork = py::register_exception<geospot_python::UnboundedWork>(m, "UnboundedWork", readError.ptr());
+    unboundedWork.attr("__module__") = "geospot";
+    unboundedWork.attr("__doc__") =
+        "The image would deliver far more rows than its pixel file holds, its header likely wrong; "
+        "open(path, force=True) reads it anyway.";
     errorType = error.ptr();
+    unboundedWorkType = unboundedWork.ptr();
     notAnImageType = notAnImage.ptr();
     readErrorType = readError.ptr();
     py::register_exception_translator(raiseWithSystemText);  // tried before the translators above
@@ -70,7 +78,8 @@ PYBIND11_MODULE(_geospot, m) {
     // geospot.Image (geospot/_image.py) builds numpy's conventions on this.
     py::class_<PythonImage> image(m, "Image", "One GeoSPOT image, opened through the reader module.");
     image
-        .def(py::init<std::string, const std::string&>(), py::arg("path"), py::arg("module"),
+        .def(py::init<std::string, const std::string&, bool>(), py::arg("path"), py::arg("module"),
+             py::arg("force") = false,
              py::call_guard<py::gil_scoped_release>())
         .def_property_readonly("path", [](const PythonImage& i) { return systemText(i.path()); }, "The pixel file.")
         .def_property_readonly("width", [](const PythonImage& i) { return i.info().width; },

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SampleUnpack.h"
+#include "PackedSamples.h"
 
 namespace geospot_python {
 
@@ -31,7 +31,7 @@ std::size_t itemBytes(const ImageInfo& info) {
 
 } // namespace
 
-PythonImage::PythonImage(std::string path, const std::string& modulePath) : filePath(std::move(path)) {
+PythonImage::PythonImage(std::string path, const std::string& modulePath, bool force) : filePath(std::move(path)) {
     if (modulePath.empty()) fail("no reader module was named");
     try {
         module = std::make_unique<geospot_tool::ModuleLibrary>(modulePath);
@@ -44,6 +44,13 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath) : file
         throw NotAnImage(filePath + ": " + e.what());
     } catch (const ImageError& e) {
         fail(e.what());
+    }
+    if (!force) {
+        try {
+            image->refuseUnboundedWork();
+        } catch (const geospot_tool::UnboundedWorkError& e) {
+            throw UnboundedWork(filePath + ": " + e.what() + " (force=True reads it anyway)");
+        }
     }
     openedInfo = image->info();
     layout = layoutOf(openedInfo);
@@ -162,7 +169,7 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
                 image->readRow(y, row);
             } else {
                 image->readRow(y, scratch.data());
-                unpackSamples(scratch.data(), info().bitsPerSample, width, row);
+                geospot_tool::unpackSamples(scratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
             }
             nextRow = y + 1;
         }

@@ -28,6 +28,11 @@ struct NotAnImage : Error {
 struct ReadError : Error {
     using Error::Error;
 };
+// An image that would deliver far more than its pixel file holds; raised in
+// Python as geospot.UnboundedWork, a ReadError.
+struct UnboundedWork : ReadError {
+    using ReadError::ReadError;
+};
 
 // How the module's rows become array rows.
 enum class RowLayout {
@@ -39,8 +44,9 @@ enum class RowLayout {
 class PythonImage {
 public:
     // Loads the module at modulePath and opens the pixel file at path; throws
-    // NotAnImage or ReadError. Runs without the GIL.
-    PythonImage(std::string path, const std::string& modulePath);
+    // NotAnImage or ReadError, and unless forced UnboundedWork for an image
+    // that would deliver far more than its pixel file holds. Runs without the GIL.
+    PythonImage(std::string path, const std::string& modulePath, bool force = false);
 
     const std::string& path() const { return filePath; }
     // What the module told at open; still known after close.

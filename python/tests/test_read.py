@@ -274,3 +274,32 @@ def test_columns_a_short_stored_row_does_not_hold_read_as_zero(write_image, bits
 def test_the_version_is_the_projects():
     shown = subprocess.run([os.environ["GEOSPOT_TOOL"], "--version"], check=True, capture_output=True, text=True)
     assert shown.stdout.split() == ["geospot", geospot.__version__]
+
+
+def test_an_image_whose_rows_far_exceed_its_pixel_file_is_refused_unless_forced(write_image):
+    # 2 GiB of rows claimed over an empty pixel file: refused at open, before
+    # any row is fetched, in the words of geospot's own refusal.
+    path = write_image("endless", {"NCOLS": 65536, "NROWS": 32768, "TOTALROWBYTES": 0}, b"")
+    with pytest.raises(geospot.UnboundedWork) as refused:
+        geospot.open(path)
+    assert isinstance(refused.value, geospot.ReadError)
+    message = str(refused.value)
+    rule = ("would deliver 2147483648 bytes of rows from a pixel file of 0 bytes, more than 16 times its size "
+            "plus 16 MiB; its header is likely wrong")
+    assert message == f"{path}: {rule} (force=True reads it anyway)"
+    tool = subprocess.run([os.environ["GEOSPOT_TOOL"], "checksum", str(path)], capture_output=True, text=True)
+    assert tool.returncode == 1
+    assert f"{path}: {rule} (--force reads it anyway)" in tool.stderr
+
+    image = geospot.open(path, force=True)
+    assert image.shape == (32768, 65536)
+    assert not image.read(rows=slice(0, 2)).any()
+
+
+def test_rows_up_to_the_bound_open_without_force(write_image):
+    # 16 times 1 MiB plus 16 MiB of rows is the most a pixel file of 1 MiB may deliver.
+    path = write_image("bound", {"NCOLS": 1024, "NROWS": 32768, "TOTALROWBYTES": 32}, bytes(1 << 20))
+    assert geospot.open(path).height == 32768
+    path = write_image("past", {"NCOLS": 1025, "NROWS": 32768, "TOTALROWBYTES": 32}, bytes(1 << 20))
+    with pytest.raises(geospot.UnboundedWork, match="past.bil: would deliver"):
+        geospot.open(path)

@@ -15,8 +15,12 @@ namespace geospot_tool {
 namespace {
 
 constexpr char kModuleFile[] = "geospot-reader.so";
-#ifndef GEOSPOT_INSTALLED_MODULE_DIR
-#define GEOSPOT_INSTALLED_MODULE_DIR "../lib/geospot"
+// Where an install under the usual library folder puts the module, seen from the program.
+constexpr char kUsualModuleDir[] = "../lib/geospot";
+#ifdef GEOSPOT_INSTALLED_MODULE_DIR
+constexpr const char* kInstalledModuleDir = GEOSPOT_INSTALLED_MODULE_DIR;
+#else
+constexpr const char* kInstalledModuleDir = kUsualModuleDir;
 #endif
 
 std::string executableDir() {
@@ -34,8 +38,8 @@ std::vector<std::string> candidates() {
     const std::filesystem::path dir = executableDir();
     std::vector<std::string> list;
     for (const std::filesystem::path& sub : {std::filesystem::path("."),
-                                             std::filesystem::path(GEOSPOT_INSTALLED_MODULE_DIR),
-                                             std::filesystem::path("../lib/geospot")}) {
+                                             std::filesystem::path(kInstalledModuleDir),
+                                             std::filesystem::path(kUsualModuleDir)}) {
         const std::string candidate = (dir / sub / kModuleFile).lexically_normal().string();
         if (std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
     }

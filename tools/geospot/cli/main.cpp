@@ -21,10 +21,6 @@
 
 namespace geospot_tool {
 
-std::string fileError(const std::string& file, const std::string& message) {
-    return "geospot: " + printable(file) + ": " + printable(message) + "\n";
-}
-
 namespace {
 
 int usageError(const UsageError& e) {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ByteBuffer.h"
-#include "ImageWriter.h"
+#include "TiffCompression.h"
+#include "WriteError.h"
 
 namespace geospot_tool {
 

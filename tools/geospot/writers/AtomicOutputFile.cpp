@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GeoSpotImage.h"
+#include "PixelFileVetting.h"
 
 namespace geospot_tool {
 

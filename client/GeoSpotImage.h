@@ -5,27 +5,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "BoundedWork.h"
+#include "ImageErrors.h"
 #include "ImageInfo.h"
 #include "ModuleLibrary.h"
+#include "PixelFileVetting.h"
 #include "PosixHostFile.h"
+#include "RowStride.h"
 
 namespace geospot_tool {
-
-// A failure of one file; the message says what went wrong, without the file name.
-struct ImageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The file is there but the module does not take it for a GeoSPOT image.
-struct NotAnImageError : ImageError {
-    using ImageError::ImageError;
-};
-
-// What a file of this mode (st_mode) is that is not a regular file: "a FIFO", "a folder", ...
-const char* kindOf(unsigned mode);
 
 class GeoSpotImage {
 public:
@@ -42,9 +32,9 @@ public:
     // Settles the size of a row; throws ImageError for images whose rows the
     // module does not deliver (band counts other than 1 and 3) or cannot be held.
     void requireRows();
-    // Throws ImageError for an image that would deliver far more than its
-    // pixel file holds (see exceedsPixelFile): work without bound for nothing.
-    void refuseUnboundedWork() const;
+    // Throws UnboundedWorkError for an image that would deliver far more than
+    // its pixel file holds (see BoundedWork.h): work without bound for nothing.
+    void refuseUnboundedWork() const { geospot_tool::refuseUnboundedWork(imageInfo, pixelFileBytes); }
     std::uint64_t pixelFileSize() const { return pixelFileBytes; }
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes, those the file
@@ -67,23 +57,7 @@ private:
     std::uint64_t pixelFileBytes = 0;
     std::size_t rowSize = 0;
     bool rowsSettled = false;
-    // Every row of an image takes the same bytes of its pixel file: rows 0
-    // and 1 delivered in turn tell how many.
-    std::int32_t lastRow = -1;
-    std::uint64_t rowZeroEnd = 0;
-    std::uint64_t rowStride = 0;
-    bool strideKnown = false;
+    RowStride stride;
 };
-
-// The bound on the work of one image: a pixel file delivers at most 8 bytes
-// per byte it stores (three bands of 1 bit each become three bytes), so rows
-// beyond twice that, plus some slack for small oddities, come from a header
-// that does not describe its file.
-constexpr std::uint64_t kDeliveredPerStoredByte = 16;
-constexpr std::uint64_t kDeliveredSlackBytes = std::uint64_t{16} << 20;
-bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes);
-
-// The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.
-std::string pixelFileHint(const std::string& path);
 
 } // namespace geospot_tool

@@ -16,4 +16,11 @@ inline unsigned packedSample(const std::uint8_t* row, std::size_t rowBytes, std:
     return (window >> (16u - bits - static_cast<unsigned>(bit % 8))) & ((1u << bits) - 1u);
 }
 
+// Writes count samples of bits (1 to 8) each from packed into out, one
+// sample value per byte. packed holds (count * bits + 7) / 8 bytes.
+inline void unpackSamples(const std::uint8_t* packed, unsigned bits, std::size_t count, std::uint8_t* out) {
+    const std::size_t bytes = (count * bits + 7) / 8;
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(packedSample(packed, bytes, i, bits));
+}
+
 } // namespace geospot_tool

@@ -8,6 +8,7 @@
 #include "ImageInfo.h"
 #include "PixelModel.h"
 #include "RowSource.h"
+#include "TiffCompression.h"
 
 namespace geospot_tool {
 
@@ -33,7 +34,6 @@ protected:
 };
 
 // How an image is encoded: the command line's choices for one output.
-enum class TiffCompression { none, lzw, deflate, zstd };
 struct EncodeSettings {
     TiffCompression tiffCompression = TiffCompression::lzw;
     int level = -1;        // PNG and deflate/zstd TIFF; -1: the codec's default

@@ -1,6 +1,6 @@
 #include "PixelModel.h"
 
-#include "GeoSpotImage.h"
+#include "ImageErrors.h"
 
 namespace geospot_tool {
 

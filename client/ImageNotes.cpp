@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "CompanionFiles.h"
-#include "PrintableText.h"
 
 namespace geospot_tool {
 
@@ -122,12 +121,6 @@ ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
         }
     }
     return notes;
-}
-
-std::string warningLines(const std::string& file, const ImageNotes& notes) {
-    std::string out;
-    for (const std::string& w : notes.warnings) out += "geospot: " + printable(file) + ": warning: " + printable(w) + "\n";
-    return out;
 }
 
 } // namespace geospot_tool

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "FileMessages.h"
 #include "ModuleLibrary.h"
 
 namespace geospot_tool {
@@ -15,8 +16,5 @@ int runModuleCommand(const Options& options, const ModuleLibrary& module, Consol
 int runInfoCommand(const Options& options, const ModuleLibrary& module, Console& console);
 int runConvertCommand(const Options& options, const ModuleLibrary& module, Console& console);
 int runChecksumCommand(const Options& options, const ModuleLibrary& module, Console& console);
-
-// "geospot: FILE: message\n", the form of every error about one file.
-std::string fileError(const std::string& file, const std::string& message);
 
 } // namespace geospot_tool

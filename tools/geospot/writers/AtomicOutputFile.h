@@ -5,15 +5,11 @@
 #pragma once
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
-namespace geospot_tool {
+#include "WriteError.h"
 
-// An output that could not be written; the message names the file and the cause.
-struct WriteError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+namespace geospot_tool {
 
 class AtomicOutputFile {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "GeoSpotImage.h"
 #include "Interrupt.h"
@@ -24,7 +25,12 @@ inline constexpr char kConversionInterrupted[] = "interrupted; no output was wri
 // throws ImageError.
 inline void readyForEveryRow(GeoSpotImage& image, bool force) {
     image.requireRows();
-    if (!force) image.refuseUnboundedWork();
+    if (force) return;
+    try {
+        image.refuseUnboundedWork();
+    } catch (const UnboundedWorkError& e) {
+        throw ImageError(std::string(e.what()) + " (--force reads it anyway)");
+    }
 }
 
 // Hands each row of image (made ready as above) to use in turn,

@@ -25,7 +25,4 @@ ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info);
 // up to the end of the line, without surrounding blanks; false when no line has it.
 bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value);
 
-// "geospot: FILE: warning: ...\n" for each warning.
-std::string warningLines(const std::string& file, const ImageNotes& notes);
-
 } // namespace geospot_tool

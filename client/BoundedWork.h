@@ -1,0 +1,21 @@
+// The bound on the work of one image: a pixel file delivers at most 8 bytes
+// per byte it stores (three bands of 1 bit each become three bytes), so rows
+// beyond twice that, plus some slack for small oddities, come from a header
+// that does not describe its file.
+#pragma once
+
+#include <cstdint>
+
+#include "ImageInfo.h"
+
+namespace geospot_tool {
+
+constexpr std::uint64_t kDeliveredPerStoredByte = 16;
+constexpr std::uint64_t kDeliveredSlackBytes = std::uint64_t{16} << 20;
+bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes);
+
+// Throws UnboundedWorkError, saying by how much, for an image whose rows
+// would exceed its pixel file of pixelFileBytes bytes.
+void refuseUnboundedWork(const ImageInfo& info, std::uint64_t pixelFileBytes);
+
+} // namespace geospot_tool

@@ -1,0 +1,16 @@
+// Why a file the module did not recognise is no image, in words for its
+// user: the pixel file to name instead of a companion, or what keeps its
+// header from describing it.
+#pragma once
+
+#include <string>
+
+namespace geospot_tool {
+
+// The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.
+std::string pixelFileHint(const std::string& path);
+
+// "not a GeoSPOT image", and why as far as the files tell, for the pixel file at path.
+std::string notAnImageWhy(const std::string& path);
+
+} // namespace geospot_tool
