@@ -37,6 +37,20 @@ PyObject* notAnImageType = nullptr;
 PyObject* readErrorType = nullptr;
 PyObject* unboundedWorkType = nullptr;
 
+// Raises the error as geospot/_errors.py makes it, of `type` and also the
+// OSError of its errno value, with errno, strerror and filename; false where
+// that could not be made, for the caller to raise the error of `type` alone.
+bool raiseFileSystemError(PyObject* type, const py::str& message, int systemError, const std::string& file) {
+    try {
+        const py::object error = py::module_::import("geospot._errors")
+                                     .attr("file_system_error")(py::handle(type), message, systemError, systemText(file));
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+        return true;
+    } catch (const py::error_already_set&) {
+        return false;
+    }
+}
+
 void raiseWithSystemText(std::exception_ptr thrown) {
     if (!thrown) return;
     try {
@@ -46,7 +60,9 @@ void raiseWithSystemText(std::exception_ptr thrown) {
                          : dynamic_cast<const geospot_python::UnboundedWork*>(&e) != nullptr ? unboundedWorkType
                          : dynamic_cast<const geospot_python::ReadError*>(&e) != nullptr     ? readErrorType
                                                                                              : errorType;
-        PyErr_SetObject(type, systemText(e.what()).ptr());
+        const py::str message = systemText(e.what());
+        if (e.systemError() != 0 && raiseFileSystemError(type, message, e.systemError(), e.file())) return;
+        PyErr_SetObject(type, message.ptr());
     }
 }
 

@@ -41,9 +41,9 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath, bool f
     try {
         image = std::make_unique<GeoSpotImage>(*module, filePath);
     } catch (const geospot_tool::NotAnImageError& e) {
-        throw NotAnImage(filePath + ": " + e.what());
+        throw NotAnImage(filePath, e.what(), e.systemError());
     } catch (const ImageError& e) {
-        fail(e.what());
+        fail(e.what(), e.systemError());
     }
     if (!force) {
         try {
@@ -62,7 +62,9 @@ void PythonImage::close() {
     module.reset();
 }
 
-void PythonImage::fail(const std::string& why) const { throw ReadError(filePath + ": " + why); }
+void PythonImage::fail(const std::string& why, int systemError) const {
+    throw ReadError(filePath, why, systemError);
+}
 
 void PythonImage::requireArrayLayout() const {
     if (layout != RowLayout::none) return;
@@ -175,7 +177,7 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
         }
     } catch (const ImageError& e) {
         nextRow = 0;
-        fail(e.what());
+        fail(e.what(), e.systemError());
     }
 }
 

@@ -18,9 +18,19 @@
 namespace geospot_python {
 
 // Raised in Python as geospot.Error, geospot.NotAnImage and
-// geospot.ReadError; the message begins with the file's name.
+// geospot.ReadError; the message begins with the file's name. Where the file
+// system refused, systemError() is its errno value and Python's exception is
+// also the OSError for it (geospot/_errors.py).
 struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& what) : std::runtime_error(what) {}
+    Error(const std::string& file, const std::string& why, int systemError)
+        : std::runtime_error(file + ": " + why), failedFile(file), error(systemError) {}
+    const std::string& file() const noexcept { return failedFile; }
+    int systemError() const noexcept { return error; }
+
+private:
+    std::string failedFile;
+    int error = 0;
 };
 struct NotAnImage : Error {
     using Error::Error;
@@ -66,7 +76,7 @@ public:
     bool closed() const { return !image; }
 
 private:
-    [[noreturn]] void fail(const std::string& why) const;
+    [[noreturn]] void fail(const std::string& why, int systemError = 0) const;
     void requireArrayLayout() const;
     // Brings the module to row `row` without fetching what lies before it.
     void moveTo(std::int32_t row);

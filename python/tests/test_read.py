@@ -1,6 +1,8 @@
 """geospot.open and Image.read: attributes, pixels, row slices, errors."""
 
+import errno
 import os
+import pickle
 import subprocess
 import threading
 from pathlib import Path
@@ -183,9 +185,71 @@ def test_what_the_module_does_not_recognise_is_not_an_image(examples_dir, tmp_pa
     assert isinstance(raised.value, geospot.Error)
 
 
-def test_a_missing_file_is_a_read_error_naming_it(tmp_path):
-    with pytest.raises(geospot.ReadError, match="missing.bil: cannot open"):
-        geospot.open(tmp_path / "missing.bil")
+@pytest.mark.parametrize("case, system_type, geospot_type, number, words", [
+    ("missing", FileNotFoundError, geospot.ReadError, errno.ENOENT, "cannot open: No such file or directory"),
+    ("folder", IsADirectoryError, geospot.NotAnImage, errno.EISDIR, "is a folder, not a pixel file"),
+    ("below a file", NotADirectoryError, geospot.ReadError, errno.ENOTDIR, "cannot open: Not a directory"),
+    ("name too long", OSError, geospot.ReadError, errno.ENAMETOOLONG, "cannot open: File name too long"),
+])
+def test_what_the_file_system_refuses_is_its_oserror_and_a_geospot_error(tmp_path, case, system_type, geospot_type,
+                                                                          number, words):
+    (tmp_path / "plain").write_bytes(b"")
+    path = {"missing": tmp_path / "missing.bil", "folder": tmp_path, "below a file": tmp_path / "plain" / "x.bil",
+            "name too long": tmp_path / ("n" * 300 + ".bil")}[case]
+    with pytest.raises(system_type) as raised:
+        geospot.open(path)
+    error = raised.value
+    assert isinstance(error, geospot_type) and isinstance(error, OSError)
+    assert (error.errno, error.strerror, error.filename) == (number, os.strerror(number), str(path))
+    assert str(error) == f"{path}: {words}"
+    # A dask worker's error reaches the client whole.
+    again = pickle.loads(pickle.dumps(error))
+    assert type(again) is type(error)
+    assert (str(again), again.errno, again.filename) == (str(error), error.errno, error.filename)
+
+
+def test_errors_of_the_image_itself_are_no_oserror(examples_dir, tmp_path):
+    (tmp_path / "lonely.bil").write_bytes(bytes(4))
+    with pytest.raises(geospot.NotAnImage) as raised:
+        geospot.open(tmp_path / "lonely.bil")
+    assert not isinstance(raised.value, OSError)
+
+
+def test_a_file_the_user_may_not_read_is_a_permission_error(examples_dir, tmp_path):
+    # As a user without the right to read it: root reads every file, so a
+    # forked child drops to nobody's user first.
+    locked = tmp_path / "locked.bil"
+    locked.write_bytes((examples_dir / "ramp.bil").read_bytes())
+    (tmp_path / "locked.hdr").write_bytes((examples_dir / "ramp.hdr").read_bytes())
+    locked.chmod(0)
+    tmp_path.chmod(0o755)
+    outcome_read, outcome_write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            if os.geteuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+        except OSError as e:
+            outcome = f"cannot drop privileges: {e}"
+        else:
+            outcome = "still allowed to read it" if os.access(locked, os.R_OK) else "opened"
+        try:
+            if outcome == "opened":
+                geospot.open(locked)
+        except BaseException as e:
+            outcome = repr((type(e).__name__, isinstance(e, geospot.ReadError), getattr(e, "errno", None),
+                            getattr(e, "filename", None), str(e)))
+        finally:
+            os.write(outcome_write, outcome.encode())
+            os._exit(0)
+    os.close(outcome_write)
+    with os.fdopen(outcome_read) as pipe:
+        outcome = pipe.read()
+    os.waitpid(child, 0)
+    if outcome.startswith(("cannot drop privileges", "still allowed")):
+        pytest.skip(f"no user without the right to read the file: {outcome}")
+    assert outcome == repr(("PermissionError", True, errno.EACCES, str(locked), f"{locked}: cannot open: Permission denied"))
 
 
 def test_names_that_are_not_utf8_open_as_the_system_lists_them(tmp_path):
