@@ -7,9 +7,11 @@ whose workers can reach the files and have this package.
 """
 
 import os
+import sys
 
-# The pixels of one chunk when rows_per_chunk is not given.
-DEFAULT_CHUNK_BYTES = 64 * 2**20
+# The smallest chunk made to give a worker one of its own: below it opening
+# the image and scheduling the task cost more than reading the rows.
+SMALLEST_CHUNK_BYTES = 4 * 2**20
 
 
 def _read_rows(path, module, start, stop):
@@ -22,14 +24,56 @@ def _read_rows_of_one(path, module, start, stop):
     return _read_rows(path, module, start, stop)[None]
 
 
+def workers():
+    """The threads that will compute chunks: those of the dask.distributed
+    client in use, else dask's num_workers setting, else the cores dask's
+    threads may use."""
+    distributed = sys.modules.get("distributed")  # a client in use has imported it
+    if distributed is not None:
+        try:
+            client = distributed.default_client()
+        except ValueError:  # no client
+            client = None
+        if client is not None:
+            return max(sum(client.nthreads().values()), 1)
+    import dask
+    import dask.system
+
+    return max(int(dask.config.get("num_workers", None) or dask.system.CPU_COUNT or os.cpu_count() or 1), 1)
+
+
+def default_row_chunks(height, row_bytes):
+    """The chunks, as (start, stop) rows, of an image of `height` rows of
+    `row_bytes` bytes: none above dask's array.chunk-size setting; at least a
+    chunk per worker (see workers) where each keeps SMALLEST_CHUNK_BYTES, or
+    array.chunk-size if that is smaller; beyond that, whole rounds of the
+    workers, so that none idles at the end; and of even size, a row apart at most."""
+    import dask
+    import dask.array  # noqa: F401 - sets dask's array defaults, array.chunk-size among them
+    from dask.utils import parse_bytes
+
+    if height <= 0:
+        return [(0, 0)]
+    row_bytes = max(row_bytes, 1)
+    # dask's default stands where a dask.config.set made before dask.array
+    # was first imported has taken the setting away on leaving.
+    limit = max(parse_bytes(dask.config.get("array.chunk-size", None) or "128MiB"), 1)
+    count = -(-height // max(limit // row_bytes, 1))  # the fewest within the setting
+    threads = workers()
+    if count < threads:
+        count = max(count, min(threads, height * row_bytes // min(SMALLEST_CHUNK_BYTES, limit)))
+    else:
+        count = -(-count // threads) * threads
+    count = min(count, height)
+    edges = [height * k // count for k in range(count + 1)]
+    return list(zip(edges[:-1], edges[1:]))
+
+
 def _row_chunks(image, rows_per_chunk):
     height = max(image.height, 0)
     if rows_per_chunk is None:
-        # As few chunks as keep each within DEFAULT_CHUNK_BYTES, of even size:
-        # a short last chunk would leave a worker idle while the others read.
         row_bytes = max(image.width, 1) * (3 if image.bands == 3 else 1) * image.dtype.itemsize
-        chunks = -(-height * row_bytes // DEFAULT_CHUNK_BYTES)
-        rows_per_chunk = max(1, -(-height // max(chunks, 1)))
+        return default_row_chunks(height, row_bytes)
     if int(rows_per_chunk) != rows_per_chunk or rows_per_chunk < 1:
         raise ValueError(f"rows_per_chunk must be a positive whole number, not {rows_per_chunk!r}")
     rows_per_chunk = int(rows_per_chunk)
@@ -58,8 +102,11 @@ def _file_state(path):
 
 def to_dask(path, rows_per_chunk=None, module=None):
     """A lazy dask array of the image at `path`, in chunks of `rows_per_chunk`
-    rows (default: chunks of even size, each 64 MiB of pixels or less), of the shape and dtype that
-    geospot.open(path).read() gives. `module` names the reader module for the
+    rows, of the shape and dtype that geospot.open(path).read() gives. By
+    default the chunks are of even size, none above dask's array.chunk-size
+    setting, and a large image has at least as many as there are workers (the
+    threads of the dask.distributed client in use, else of this machine); see
+    default_row_chunks. `module` names the reader module for the
     workers, as in geospot.open; None lets each worker find its own."""
     from . import open as open_image
 

@@ -65,11 +65,6 @@ def test_to_dask_of_one_band_gives_the_read_in_row_blocks(examples_dir):
     np.testing.assert_array_equal(lazy.compute(scheduler="threads"), geospot.open(path).read())
 
 
-def test_default_chunks_are_even_and_hold_64_mib_or_less(make_sample):
-    path, _ = make_sample("grey", 8192, 16390)  # 8 KiB rows: 8192 rows make 64 MiB
-    assert geospot.to_dask(path).chunks[0] == (5464, 5464, 5462)
-
-
 @pytest.mark.parametrize("bad", [0, -3, 2.5])
 def test_rows_per_chunk_is_a_positive_whole_number(examples_dir, bad):
     with pytest.raises(ValueError, match="rows_per_chunk"):
