@@ -8,7 +8,7 @@ want="${1:-base}"
 base=(cmake g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
       zlib1g-dev libdeflate-dev libzstd-dev
       libclang-rt-14-dev hyperfine time dpkg-dev file libxxhash-dev xxhash
-      pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed)
+      pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-xarray)
 # The Windows DLL: clang-cl (clang-tools-14), lld-link (lld-14), llvm-dlltool,
 # llvm-rc, llvm-lib and llvm-readobj (llvm-14), and 32-bit Wine to run its tests.
 windows=(clang-14 clang-tools-14 lld-14 llvm-14 wine wine32:i386)
