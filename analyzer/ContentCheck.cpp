@@ -5,7 +5,7 @@
 #include "analyzer/GeoSpotAnalyzer.h"
 #include "header/HeaderText.h"
 #include "host/HostFile.h"
-#include "platform/AbsorbFailures.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace geospot {
 
@@ -29,7 +29,7 @@ std::uint64_t demandedLength(std::int32_t skipBytes, std::int32_t nrows, std::in
 bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
     return platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
-        if (header.load(path) != TextLoad::loaded) return false;
+        if (header.load(path) != platform::TextLoad::loaded) return false;
 
         HeaderRecord& r = record;
         // Each field holds its default before its lookup; a value that
@@ -73,6 +73,11 @@ bool GeoSpotAnalyzer::checkHeader(const CString& path, HostFile* file) {
         if (bandRowGiven || totalRowGiven || rowBits % 8 == 0) return false;
         const std::int64_t wholeBandRow = exactBandRow + 1;
         const std::int64_t wholeTotalRow = r.nbands * wholeBandRow;
+        // Guards the casts into the 32-bit fields below; it changes no answer.
+        // A whole-byte total row past 32 bits stays below 2^32 (the exact
+        // row, which fits, plus a byte a band), so cast it would be negative
+        // and demand 2^63 bytes or more; with no rows or no bands it demands
+        // what the exact rows did, which did not match.
         if (!fitsField(wholeBandRow) || !fitsField(wholeTotalRow)) return false;
         if (length != demandedLength(r.skipBytes, r.nrows, static_cast<std::int32_t>(wholeTotalRow))) return false;
         r.bandRowBytes = static_cast<std::int32_t>(wholeBandRow);

@@ -5,8 +5,7 @@
 #include "header/SiblingPath.h"
 #include "host/HostCodes.h"
 #include "host/HostFile.h"
-#include "platform/AbsorbFailures.h"
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 #include "platform/TextCompare.h"
 #include "reader/GeoSpotReader.h"
 

@@ -21,14 +21,14 @@ public:
     const char* const* extensionList() override;
     const char* copyrightNotice() override;
 
-    // Fills record from the header at headerPath; true when file's length is
-    // exactly what the header demands.
-    bool checkHeader(const CString& headerPath, HostFile* file);
-
     const CString& currentHeaderPath() const noexcept { return headerPath; }
     const HeaderRecord& currentRecord() const noexcept { return record; }
 
 private:
+    // The content check of identify: fills record from the header at
+    // headerPath; true when file's length is exactly what the header demands.
+    bool checkHeader(const CString& headerPath, HostFile* file);
+
     CString headerPath;
     HeaderRecord record;
 };

@@ -7,9 +7,16 @@
 
 namespace geospot_tool {
 
+namespace {
+
+constexpr std::uint64_t kDeliveredPerStoredByte = 16;
+constexpr std::uint64_t kDeliveredSlackBytes = std::uint64_t{16} << 20;
+
 bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes) {
     return deliveredBytes > kDeliveredPerStoredByte * pixelFileBytes + kDeliveredSlackBytes;
 }
+
+} // namespace
 
 void refuseUnboundedWork(const ImageInfo& info, std::uint64_t pixelFileBytes) {
     const std::uint64_t delivered = info.rowBytes() * static_cast<std::uint64_t>(std::max(info.height, 0));

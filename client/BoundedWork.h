@@ -10,12 +10,9 @@
 
 namespace geospot_tool {
 
-constexpr std::uint64_t kDeliveredPerStoredByte = 16;
-constexpr std::uint64_t kDeliveredSlackBytes = std::uint64_t{16} << 20;
-bool exceedsPixelFile(std::uint64_t deliveredBytes, std::uint64_t pixelFileBytes);
-
 // Throws UnboundedWorkError, saying by how much, for an image whose rows
-// would exceed its pixel file of pixelFileBytes bytes.
+// would come to more than 16 times its pixel file of pixelFileBytes bytes
+// plus 16 MiB.
 void refuseUnboundedWork(const ImageInfo& info, std::uint64_t pixelFileBytes);
 
 } // namespace geospot_tool

@@ -66,8 +66,9 @@ std::string ignoredWhy(const std::string& path) {
     return {};  // a full palette that happens to be the grey ramp
 }
 
-} // namespace
-
+// The value of a header keyword as the module finds it: on the first line
+// that starts with the keyword (in any case), after one separator character,
+// up to the end of the line, without surrounding blanks; false when no line has it.
 bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value) {
     const std::string text = headerText.substr(0, headerText.find('\0'));
     const std::string key = upper(keyword);
@@ -85,6 +86,9 @@ bool headerValue(const std::string& headerText, const std::string& keyword, std:
     }
     return false;
 }
+
+} // namespace
+
 
 ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
     ImageNotes notes;

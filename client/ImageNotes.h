@@ -20,9 +20,4 @@ struct ImageNotes {
 
 ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info);
 
-// The value of a header keyword as the module finds it: on the first line
-// that starts with the keyword (in any case), after one separator character,
-// up to the end of the line, without surrounding blanks; false when no line has it.
-bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value);
-
 } // namespace geospot_tool

@@ -33,8 +33,7 @@ std::string headerTrouble(const std::string& header) {
     return its + " does not describe a pixel file of its size";
 }
 
-} // namespace
-
+// The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.
 std::string pixelFileHint(const std::string& path) {
     const fs::path named(path);
     if (!isCompanion(named)) return {};
@@ -54,6 +53,9 @@ std::string pixelFileHint(const std::string& path) {
     return "name the pixel file beside it (for example " + pixel.string() + "), not its " +
            named.extension().string() + " file";
 }
+
+} // namespace
+
 
 std::string notAnImageWhy(const std::string& path) {
     std::string why = "not a GeoSPOT image";

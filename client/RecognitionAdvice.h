@@ -7,9 +7,6 @@
 
 namespace geospot_tool {
 
-// The advice for a user who names a header or palette file instead of the pixel file; empty otherwise.
-std::string pixelFileHint(const std::string& path);
-
 // "not a GeoSPOT image", and why as far as the files tell, for the pixel file at path.
 std::string notAnImageWhy(const std::string& path);
 

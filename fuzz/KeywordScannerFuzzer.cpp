@@ -3,7 +3,6 @@
 // keyword is the text's first line. The text is handed over as a header text
 // is: a copy one byte longer, closed by a NUL, with its length.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "RealOracle.h"
 #include "Require.h"
 #include "header/KeywordScanner.h"
 #include "platform/CString.h"
@@ -74,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (foundReal != geospot::Lookup::converted) require(realValue == kRealUnset);
     if (foundWord != geospot::Lookup::converted) require(word == "unchanged");
     if (present) {
-        // The values, and whether they converted, are what the C library's
-        // sscanf makes of the value text, integers held to 32 bits by saturation.
+        // The values, and whether they converted: integers as the C library's
+        // sscanf makes them of the value text, held to 32 bits by saturation;
+        // reals as the home platform's runtime reads them.
         long referenceLong = 0;
         const bool longConverts = std::sscanf(value, "%ld", &referenceLong) == 1;
         require((foundLong == geospot::Lookup::converted) == longConverts);
@@ -84,13 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(longValue == clamped);
         }
         double referenceReal = kRealUnset;
-        const bool realConverts = std::sscanf(value, "%lf", &referenceReal) == 1;
+        const bool realConverts = fuzzing::expectedReal(value, &referenceReal);
         require((foundReal == geospot::Lookup::converted) == realConverts);
-        if (realConverts && std::isnan(referenceReal)) {
-            require(std::isnan(realValue));
-        } else {
-            require(std::memcmp(&realValue, &referenceReal, sizeof realValue) == 0);
-        }
+        require(std::memcmp(&realValue, &referenceReal, sizeof realValue) == 0);
     }
     require(std::strlen(word.c_str()) == word.GetLength());
     return 0;

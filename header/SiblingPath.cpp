@@ -1,8 +1,12 @@
 #include "header/SiblingPath.h"
 
+#include "host/Limits.h"
 #include "platform/PathParts.h"
 
 namespace geospot {
+
+// The longest path hosts are told of is the room the platform gives a path.
+static_assert(host_limits::kLongestPath == platform::kPathRoom);
 
 bool siblingPath(const char* path, const char* extension, CString& out) {
     if (path == nullptr) return false;

@@ -1,8 +1,6 @@
 #include "header/ValueScan.h"
 
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
+#include "header/NearestDouble.h"
 
 namespace geospot {
 
@@ -12,8 +10,11 @@ bool isScanSpace(char c) noexcept {
 
 namespace {
 
-// Longest word that scanReal copies before converting it.
-constexpr std::size_t kWordCopyRoom = 127;
+// Exponents are read up to this size; from far below it on, every number is
+// infinite or zero whatever its digits.
+constexpr std::int64_t kExponentCeiling = 1000000000000;
+
+bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 const char* skipSpace(const char* p) noexcept {
     while (isScanSpace(*p)) ++p;
@@ -45,26 +46,50 @@ bool scanInt32(const char* text, std::int32_t* value, const char** end) noexcept
 }
 
 bool scanReal(const char* text, double* value) noexcept {
-    // The C library's own "%lf" decides, so that every odd case ("0x", "1e",
-    // "infin") converts or fails exactly as there. It is handed a copy of the
-    // one word a number can occupy, since it would otherwise measure the whole
-    // rest of the text first; a word too long for the copy is scanned in place.
-    const char* start = skipSpace(text);
-    const char* end = start;
-    while (*end != '\0' && !isScanSpace(*end)) ++end;
-    const auto length = static_cast<std::size_t>(end - start);
-    if (length == 0) return false;
+    const char* p = skipSpace(text);
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
 
-    double converted = 0.0;
-    char word[kWordCopyRoom + 1];
-    const char* scanned = start;
-    if (length <= kWordCopyRoom) {
-        std::memcpy(word, start, length);
-        word[length] = '\0';
-        scanned = word;
+    // Digits, then a point and more digits; at least one digit in all. The
+    // value is 0.d1 d2 ... × 10^exponent, d1 the first digit that is not 0.
+    char kept[kKeptSignificantDigits];
+    DecimalNumber number;
+    number.digits = kept;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (;; ++p) {
+        if (*p == '.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (!isDigit(*p)) break;
+        anyDigit = true;
+        if (number.count == 0 && *p == '0') {
+            if (inFraction) --number.exponent;
+            continue;
+        }
+        if (!inFraction) ++number.exponent;
+        if (number.count < kKeptSignificantDigits) kept[number.count++] = *p;
+        else if (*p != '0') number.moreNonZero = true;
     }
-    if (std::sscanf(scanned, "%lf", &converted) != 1) return false;
-    *value = converted;
+    if (!anyDigit) return false;
+
+    // An exponent mark (e or d, either case) must be followed by digits, after
+    // an optional sign; without them nothing converts.
+    if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+        ++p;
+        const bool exponentNegative = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        if (!isDigit(*p)) return false;
+        std::int64_t written = 0;
+        for (; isDigit(*p); ++p) {
+            if (written < kExponentCeiling) written = written * 10 + (*p - '0');
+        }
+        number.exponent += exponentNegative ? -written : written;
+    }
+
+    const double magnitude = nearestDouble(number);
+    *value = negative ? -magnitude : magnitude;
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 #include "platform/ZeroedPages.h"
 
 namespace geospot {

@@ -1,9 +1,10 @@
 // The colour map of a single-band image: the ".clr" file beside the pixel
 // file, else the ".pal" file, else the grey ramp.
-#include "header/HeaderText.h"
 #include "header/SiblingPath.h"
 #include "host/HostFile.h"
-#include "platform/AbsorbFailures.h"
+#include "host/Limits.h"
+#include "platform/ClassLibraryExceptions.h"
+#include "platform/TextFile.h"
 #include "reader/GeoSpotReader.h"
 #include "reader/PaletteText.h"
 
@@ -11,11 +12,13 @@ namespace geospot {
 
 namespace {
 
-// Opens the palette file with the given extension beside the pixel file.
-TextLoad loadSibling(HostFile* file, const char* extension, HeaderText& text) {
+using platform::TextLoad;
+
+// Reads the palette file with the given extension beside the pixel file.
+TextLoad loadSibling(HostFile* file, const char* extension, platform::TextFile& text) {
     CString name;
     if (!siblingPath(file->path(), extension, name)) return TextLoad::notOpened;
-    return text.load(name);
+    return text.load(name, host_limits::kLargestHeaderText);
 }
 
 } // namespace
@@ -23,7 +26,7 @@ TextLoad loadSibling(HostFile* file, const char* extension, HeaderText& text) {
 bool GeoSpotReader::loadPalette() {
     fillGreyRamp(record.palette);
     return platform::absorbMemoryFailure(false, [&] {
-        HeaderText text;
+        platform::TextFile text;
         TextLoad loaded = loadSibling(file, ".clr", text);
         if (loaded == TextLoad::notOpened) loaded = loadSibling(file, ".pal", text);
         if (loaded != TextLoad::loaded) return true;

@@ -9,7 +9,7 @@
 #include "host/HostFile.h"
 #include "host/ImageTags.h"
 #include "host/Limits.h"
-#include "platform/AbsorbFailures.h"
+#include "platform/ClassLibraryExceptions.h"
 #include "reader/GeoSpotReader.h"
 
 namespace geospot {
@@ -21,23 +21,24 @@ constexpr double kCentimetresPerMetre = 0.01;
 
 // One axis: 1/DIM pixels per unit, scaled to inch or centimetre where the
 // unit is known; without DIM, one image per unit and no absolute unit. A DIM
-// that does not convert counts as absent.
+// whose value does not convert still names the unit, over one image per unit.
 void resolveAxis(const char* keyword, const HeaderText& header, const CString& mapUnits, std::int32_t pixels,
                  double& resolution, std::int32_t& unit) {
     double dim = 0.0;
-    if (header.lookUp(keyword, &dim) != Lookup::converted) {
-        resolution = 1.0 / static_cast<double>(static_cast<std::uint32_t>(pixels));
+    const Lookup found = header.lookUp(keyword, &dim);
+    const bool given = found == Lookup::converted;
+    resolution = given ? 1.0 / dim : 1.0 / static_cast<double>(static_cast<std::uint32_t>(pixels));
+    if (found == Lookup::absent) {
         unit = image_tags::unitNone;
         return;
     }
-    resolution = 1.0 / dim;
     if (mapUnits.CompareNoCase("inches") == 0) {
         unit = image_tags::unitInch;
     } else if (mapUnits.CompareNoCase("feet") == 0) {
-        resolution = resolution * kInchesPerFoot;
+        if (given) resolution = resolution * kInchesPerFoot;
         unit = image_tags::unitInch;
     } else if (mapUnits.CompareNoCase("meters") == 0) {
-        resolution = resolution * kCentimetresPerMetre;
+        if (given) resolution = resolution * kCentimetresPerMetre;
         unit = image_tags::unitCentimetre;
     }
 }
@@ -61,7 +62,7 @@ int GeoSpotReader::open(int mode) {
     if (file->open(mode) == host_codes::failed) return host_codes::failed;  // the host's exceptions reach the host
     const bool prepared = platform::absorbFileOrMemoryFailure(false, [&] {
         HeaderText header;
-        if (header.load(headerPath) != TextLoad::loaded) return false;
+        if (header.load(headerPath) != platform::TextLoad::loaded) return false;
 
         if (record.nbands == 3) {
             if (!prepareBands(header)) return false;

@@ -31,6 +31,8 @@ trap 'rm -rf "$tmp"' EXIT
 jobs="$(nproc)"
 multiarch="$(gcc -print-multiarch)"
 strict=(-std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wold-style-cast -Werror)
+# What goes to include/geospot/: host/, and the class library's exceptions that host/Exceptions.h hands on.
+host_headers=(host/*.h platform/include/platform/ClassLibraryExceptions.h)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
@@ -66,7 +68,7 @@ check_headers() {  # include folder
       c++ "${strict[@]}" -fsyntax-only -I "$1" -x c++ - || fail "<geospot/$(basename "$header")> does not compile alone"
     count=$((count + 1))
   done
-  for header in host/*.h; do
+  for header in "${host_headers[@]}"; do
     [ -f "$1/geospot/$(basename "$header")" ] || fail "$1/geospot/$(basename "$header") is not installed"
   done
   [ "$count" -gt 0 ] || fail "no headers in $1/geospot"
@@ -209,7 +211,7 @@ contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 wanted=(./usr/bin/geospot "./usr/lib/$multiarch/geospot/geospot-reader.so"
         "./usr/lib/$multiarch/pkgconfig/geospot.pc" "./usr/lib/$multiarch/cmake/geospot/geospotConfig.cmake"
         "./usr/lib/$multiarch/cmake/geospot/geospotConfigVersion.cmake")
-for header in host/*.h; do wanted+=("./usr/include/geospot/$(basename "$header")"); done
+for header in "${host_headers[@]}"; do wanted+=("./usr/include/geospot/$(basename "$header")"); done
 [ -f docs/geospot.1 ] && wanted+=(./usr/share/man/man1/geospot.1)
 python_in_deb=false
 if grep -qx "./usr/lib/python3/dist-packages/geospot/__init__.py" <<<"$contents"; then

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace platform {
 
@@ -86,13 +86,6 @@ void CString::ReleaseBuffer(long newLength) noexcept {
     if (length > roomChars) length = roomChars;
     chars[length] = '\0';
     charCount = length;
-}
-
-void CString::Empty() noexcept {
-    ::operator delete(chars);
-    chars = nullptr;
-    charCount = 0;
-    roomChars = 0;
 }
 
 void CString::swap(CString& other) noexcept {

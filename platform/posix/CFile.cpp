@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ int causeOf(int err) {
 
 CFile::~CFile() { Close(); }
 
-bool CFile::Open(const char* path, unsigned /*flags*/, CFileException* error) noexcept {
+bool CFile::Open(const char* path, CFileException* error) noexcept {
     Close();
     // No share modes here: plain read-only. O_NONBLOCK keeps a FIFO from
     // blocking the open; such files are refused just below.

@@ -2,7 +2,7 @@
 
 #include "platform/win32/Win32Api.h"
 
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ int osErrorOf(DWORD err) { return static_cast<int>(err); }
 
 CFile::~CFile() { Close(); }
 
-bool CFile::Open(const char* path, unsigned /*flags*/, CFileException* error) noexcept {
+bool CFile::Open(const char* path, CFileException* error) noexcept {
     Close();
     // Plain read mode shares nothing: compatibility sharing is exclusive
     // access for as long as the file stays open.

@@ -6,8 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "host/Exceptions.h"
-#include "platform/AbsorbFailures.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace {
 

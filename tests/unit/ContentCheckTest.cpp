@@ -101,6 +101,9 @@ const SizeCase kSizeCases[] = {
     {"bandRowDefaultWithRecordSkipTooLarge", "NCOLS 10\nNROWS 1\nRECORDSKIPBYTES 2147483647\n", 2147483657u, notRecognised},
     {"totalRowDefaultTooLarge", "NCOLS 10\nNROWS 1\nNBANDS 3\nBANDROWBYTES 1000000000\n", 3000000000u, notRecognised},
     {"totalRowDefaultReplaced", "NCOLS 10\nNROWS 1\nNBANDS 3\nBANDROWBYTES 1000000000\nTOTALROWBYTES 5\n", 5, recognised},
+    // Defaults past 32 bits whose low 32 bits are a size that fits: 2^32 + 12 and 2^32 + 2 bytes.
+    {"bandRowDefaultWrappingToAFittingSize", "NCOLS 1073741827\nNROWS 1\nNBITS 32\n", 12, notRecognised},
+    {"totalRowDefaultWrappingToAFittingSize", "NCOLS 1431655766\nNROWS 1\nNBANDS 3\n", 2, notRecognised},
     // Row bits past 32 bits whose bytes fit: the exact bytes, never the wrapped product.
     {"rowBitsPast32BitsExact", "NCOLS 600000000\nNROWS 1\n", 600000000, recognised},
     {"rowBitsPast32BitsNotWrapped", "NCOLS 600000000\nNROWS 1\n", 63129088, notRecognised},

@@ -1,4 +1,4 @@
-// The POSIX backend's file and the copy of its start, as the header text uses them.
+// The POSIX backend's file and the copy of its start, as the text files use them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,7 +10,6 @@
 
 #include "TempDir.h"
 #include "platform/CFile.h"
-#include "host/Exceptions.h"
 #include "platform/FileRead.h"
 
 namespace {
@@ -22,7 +21,7 @@ TEST(PlatformFile, OpensRegularFilesReadOnlyAndCloseOnExec) {
     TempDir dir;
     const std::string path = dir.write("scene.hdr", "NCOLS 1\n");
     CFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(::fcntl(file.m_hFile, F_GETFL) & O_ACCMODE, O_RDONLY);
     EXPECT_NE(::fcntl(file.m_hFile, F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_EQ(file.GetLength(), 8u);
@@ -34,7 +33,7 @@ TEST(PlatformFile, LengthIsTheFilesAsItStandsWhenAsked) {
     TempDir dir;
     const std::string path = dir.write("scene.hdr", "1234");
     CFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    ASSERT_TRUE(file.Open(path.c_str()));
     std::ofstream(path, std::ios::app) << "5678";
     EXPECT_EQ(file.GetLength(), 8u);
 }
@@ -46,7 +45,7 @@ TEST(PlatformFile, RefusesWhatIsNotAnExistingRegularFile) {
     for (const char* name : {"missing.hdr", "folder.hdr"}) {
         CFile file;
         CFileException cause(CFileException::none);
-        EXPECT_FALSE(file.Open(dir.file(name).c_str(), CFile::modeRead, &cause)) << name;
+        EXPECT_FALSE(file.Open(dir.file(name).c_str(), &cause)) << name;
         EXPECT_FALSE(file.IsOpen()) << name;
         EXPECT_NE(cause.m_cause, CFileException::none) << name;
     }
@@ -61,7 +60,7 @@ TEST(PlatformFile, LengthOfAFileNotOpenRaises) {
 TEST(ReadFileStart, CopiesExactlyTheBytesAskedForOrNothing) {
     TempDir dir;
     CFile file;
-    ASSERT_TRUE(file.Open(dir.write("scene.hdr", "NCOLS 1\n").c_str(), CFile::modeRead));
+    ASSERT_TRUE(file.Open(dir.write("scene.hdr", "NCOLS 1\n").c_str()));
     char buffer[9] = "xxxxxxxx";
     ASSERT_TRUE(readFileStart(file, buffer, 8));
     EXPECT_EQ(std::string(buffer, 8), "NCOLS 1\n");
@@ -71,7 +70,7 @@ TEST(ReadFileStart, CopiesExactlyTheBytesAskedForOrNothing) {
     // A file that now ends before the length it had when measured.
     EXPECT_FALSE(readFileStart(file, buffer, 9));
     CFile empty;
-    ASSERT_TRUE(empty.Open(dir.write("empty.hdr", "").c_str(), CFile::modeRead));
+    ASSERT_TRUE(empty.Open(dir.write("empty.hdr", "").c_str()));
     EXPECT_FALSE(readFileStart(empty, buffer, 0));
     CFile closed;
     EXPECT_FALSE(readFileStart(closed, buffer, 8));

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "header/ValueScan.h"
+#include "RealSpellings.h"
 
 namespace {
 
@@ -72,29 +75,42 @@ TEST(ScanInt32, ConvertsExactlyAsTheCLibrarysScanningWithin32Bits) {
     }
 }
 
-// The C library's sscanf with "%lf" is the reference, on the whole text.
-TEST(ScanReal, ConvertsExactlyAsTheCLibrarysScanning) {
-    const std::string longDigits = "0." + std::string(300, '0') + "15";
-    const std::string longHexPrefix = "0x" + std::string(300, 'g');
-    const char* inputs[] = {
-        "\n  2.5e-1x", "  .", "", " \t\r\n", "10", "-3.5", "+.5", "1.", "-.", "+", "-",
-        "0x", "0X", "-0x", "0xg", "0xp3", "0x1", "0x1.8p1", "0x.", "0x1p", "00x", "0x1e",
-        "1e", "1e+", "1e-", "1e5", "100ergs", "1,5", "1e400", "-1e400", "1e-400",
-        "inf", "INF", "infx", "infin", "infinity", "-Infinity", "nan", "NaN", "nan(12)", "in", "na",
-        "2\r\n", "7;", longDigits.c_str(), longHexPrefix.c_str(),
-    };
-    for (const char* text : inputs) {
-        double expected = -7.0;
-        const bool expectConverted = std::sscanf(text, "%lf", &expected) == 1;
+std::string spelledText(const spellings::RealSpelling& row) {
+    return row.head + std::string(static_cast<std::size_t>(row.fillCount), row.fill) + row.tail;
+}
+
+// The table holds what the home platform's runtime reads (the Windows tests
+// check it against msvcrt.dll's own scanning).
+TEST(ScanReal, ReadsEverySpellingAsTheHomePlatformsRuntime) {
+    for (const auto& row : spellings::kRealSpellings) {
+        const std::string text = spelledText(row);
+        SCOPED_TRACE('"' + text.substr(0, 60) + '"');
         double value = -7.0;
-        const bool converted = scanReal(text, &value);
-        EXPECT_EQ(converted, expectConverted) << '"' << text << '"';
-        if (std::isnan(expected)) {
-            EXPECT_TRUE(std::isnan(value)) << '"' << text << '"';
-        } else {
-            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
-                << '"' << text << "\" gives " << value << ", not " << expected;
-        }
+        ASSERT_EQ(scanReal(text.c_str(), &value), row.converts);
+        const double expected = row.converts ? row.value : -7.0;
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " is not " << expected;
+    }
+}
+
+// Where the text is a plain decimal number, the C library's strtod (correctly
+// rounded) is an independent reference for the rounding: mantissas of up to
+// 900 digits, exponents across the whole range and beyond it.
+TEST(ScanReal, RoundsPlainDecimalsAsTheCLibrary) {
+    std::mt19937 random(20261225);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = below(4) == 0 ? "-" : "";
+        const int length = 1 + (below(8) == 0 ? below(900) : below(40));
+        std::string digits;
+        for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + (below(3) == 0 ? 0 : below(10)));
+        const int point = below(length + 1);
+        text += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        if (below(4) != 0) text += "e" + std::to_string(below(720) - 360 - point);
+        SCOPED_TRACE(text);
+        double value = 0.0;
+        ASSERT_TRUE(scanReal(text.c_str(), &value));
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " is not " << expected;
     }
 }
 

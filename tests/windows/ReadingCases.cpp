@@ -6,7 +6,9 @@
 
 #include "support/Check.h"
 #include "support/Fixtures.h"
+#include "support/HostRuntime.h"
 #include "support/Image.h"
+#include "tests/support/RealSpellings.h"
 
 using namespace wintest;
 using image_tags::ColorMapEntry;
@@ -202,6 +204,11 @@ TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
         {"inches", "MAPUNITS inches\nXDIM 4\nYDIM 4\n", 0.25, 0.25, unitInch},
         {"no dimensions", "", 1.0 / 4, 1.0 / 2, unitNone},
         {"YDIM only", "MAPUNITS meters\nYDIM 10\n", 1.0 / 4, 0.001, unitCentimetre},
+        // A value that does not convert: one image per unit, in MAPUNITS.
+        {"YDIM tall", "MAPUNITS meters\nXDIM 10\nYDIM tall\n", 0.001, 1.0 / 2, unitCentimetre},
+        {"XDIM 1e, feet", "MAPUNITS feet\nXDIM 1e\nYDIM 2\n", 1.0 / 4, 0.041666666666666664, unitInch},
+        {"inf and nan, inches", "MAPUNITS inches\nXDIM inf\nYDIM nan\n", 1.0 / 4, 1.0 / 2, unitInch},
+        {"0x is zero", "XDIM 0x\nYDIM 0x10\n", spellings::kInfinity, spellings::kInfinity, unitNone},
     };
     for (const auto& row : rows) {
         Row label(row.label);
@@ -213,5 +220,36 @@ TEST_CASE(resolutionAndUnitAsTheHeaderStatesThem) {
         CHECK_EQ(tagReal(*image.reader, xResolution), static_cast<float>(row.x));
         CHECK_EQ(tagReal(*image.reader, yResolution), static_cast<float>(row.y));
         CHECK_EQ(tagInt(*image.reader, resolutionUnit), row.unit);
+    }
+}
+
+namespace {
+
+// The 32-bit real nearest to v, infinite from half a step past the largest on.
+float nearestFloat(double v) {
+    constexpr double kOverflow = 0x1.ffffffp127;
+    if (v >= kOverflow) return __builtin_huge_valf();
+    if (v <= -kOverflow) return -__builtin_huge_valf();
+    return static_cast<float>(v);
+}
+
+} // namespace
+
+// The resolution tags of every spelling are what msvcrt.dll's own "%lf" makes
+// of the value, in metres: XDIM and YDIM read as the home platform reads them.
+TEST_CASE(resolutionTagsReadEverySpellingAsMsvcrt) {
+    for (const auto& row : spellings::kRealSpellings) {
+        const Text value = Text(row.head) + Text(static_cast<std::size_t>(row.fillCount), row.fill) + Text(row.tail);
+        Row label("\"" + (value.size() <= 40 ? value : value.substr(0, 40) + "...") + "\"");
+        double dim = 0.0;
+        const bool converts = sscanf(value.c_str(), "%lf", &dim) == 1;
+        TempFolder dir;
+        dir.write("scene.hdr", "NCOLS 4\nNROWS 2\nMAPUNITS meters\nXDIM " + value + "\nYDIM " + value + "\n");
+        DiskHostFile file(dir.write("scene.bil", sequenceBytes(8)));
+        OpenedImage image = openImage(file);
+        REQUIRE(image.opened == succeeded);
+        CHECK_EQ(tagReal(*image.reader, xResolution), converts ? nearestFloat(1.0 / dim * 0.01) : 1.0f / 4);
+        CHECK_EQ(tagReal(*image.reader, yResolution), converts ? nearestFloat(1.0 / dim * 0.01) : 1.0f / 2);
+        CHECK_EQ(tagInt(*image.reader, resolutionUnit), unitCentimetre);
     }
 }

@@ -4,24 +4,23 @@
 
 #include <cstdint>
 
-#include "host/Exceptions.h"
+#include "platform/ClassLibraryExceptions.h"
 #include "platform/NativeHandle.h"
 
 namespace platform {
 
 class CFile {
 public:
-    enum OpenFlags : unsigned { modeRead = 0x0000 };
-
     CFile() noexcept = default;
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
     ~CFile();
 
-    // Opens an existing regular file read-only; never creates one, never
+    // Opens an existing regular file read-only, in the class library's plain
+    // read mode (the only mode the module uses); never creates one, never
     // blocks on a FIFO or device. False when it cannot be opened; error, if
     // given, receives the cause.
-    bool Open(const char* path, unsigned flags, CFileException* error = nullptr) noexcept;
+    bool Open(const char* path, CFileException* error = nullptr) noexcept;
     // Length in bytes; raises CFileException when it cannot be taken.
     std::uint64_t GetLength() const;
     void Close() noexcept;

@@ -28,7 +28,6 @@ public:
     char* GetBuffer(std::size_t minLength);
     // Length set to newLength, or to the text's NUL-terminated length when negative.
     void ReleaseBuffer(long newLength = -1) noexcept;
-    void Empty() noexcept;
     void swap(CString& other) noexcept;
 
     // Case-insensitive (ASCII) comparison: <0, 0, >0.
@@ -43,7 +42,6 @@ private:
 };
 
 bool operator==(const CString& a, const char* b) noexcept;
-inline bool operator!=(const CString& a, const char* b) noexcept { return !(a == b); }
 
 } // namespace platform
 

@@ -4,18 +4,23 @@
 
 #include <cstddef>
 
-#include "host/Limits.h"
+#if !defined(_WIN32)
+#include <limits.h>
+#endif
 
 namespace platform {
 
+// The room for a joined path, in characters: MAX_PATH's 260 on Windows,
+// PATH_MAX less its NUL elsewhere. Hosts are told the same number as
+// host_limits::kLongestPath (header/SiblingPath.cpp checks that they agree).
 #if defined(_WIN32)
-inline constexpr std::size_t kPathRoom = host_limits::kLongestPath;  // characters of a joined path
+inline constexpr std::size_t kPathRoom = 260;
 inline constexpr std::size_t kDriveRoom = 2;        // "C:"
 inline constexpr std::size_t kDirectoryRoom = 255;
 inline constexpr std::size_t kBaseNameRoom = 255;
 inline constexpr std::size_t kExtensionRoom = 255;
 #else
-inline constexpr std::size_t kPathRoom = host_limits::kLongestPath;
+inline constexpr std::size_t kPathRoom = PATH_MAX - 1;
 inline constexpr std::size_t kDriveRoom = 0;        // POSIX paths have no drive
 inline constexpr std::size_t kDirectoryRoom = kPathRoom;
 inline constexpr std::size_t kBaseNameRoom = kPathRoom;

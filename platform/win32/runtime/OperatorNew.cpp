@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 #include "platform/win32/CRuntime.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CoderLevels.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -58,24 +60,6 @@ bool belongsTo(const std::string& option, const std::string& command) {
     return true;
 }
 
-// The level range of the codec that --level applies to; false when it applies to none.
-bool levelRange(const Options& o, long& low, long& high) {
-    if (o.format == OutputFormat::png) {
-        low = 0, high = 9;
-        return true;
-    }
-    if (o.format != OutputFormat::tiff) return false;
-    if (o.encode.tiffCompression == TiffCompression::deflate) {
-        low = 1, high = 9;
-        return true;
-    }
-    if (o.encode.tiffCompression == TiffCompression::zstd) {
-        low = 1, high = 22;
-        return true;
-    }
-    return false;
-}
-
 void checkConvert(Options& o, bool compressGiven, const std::string& levelText) {
     const std::string c = "convert";
     if (o.output.empty() == o.outDir.empty())
@@ -102,10 +86,10 @@ void checkConvert(Options& o, bool compressGiven, const std::string& levelText) 
     if (compressGiven && o.format != OutputFormat::tiff)
         throw UsageError(std::string("--compress is for tiff output, not ") + formatName(o.format), c);
     if (!levelText.empty()) {
-        long low = 0, high = 0;
-        if (!levelRange(o, low, high))
+        const CoderLevels* coder = coderLevelsOf(o.format, o.encode.tiffCompression);
+        if (coder == nullptr)
             throw UsageError("--level is for png output and for tiff with --compress deflate or zstd", c);
-        o.encode.level = parseNumber(levelText, "--level", low, high, c);
+        o.encode.level = parseNumber(levelText, "--level", coder->lowest, coder->highest, c);
     }
 }
 
@@ -232,7 +216,7 @@ Options parseCommandLine(int argc, const char* const* argv) {
     return o;
 }
 
-const char* helpText(const std::string& command) {
+std::string helpText(const std::string& command) {
     if (command == "module") {
         return "usage: geospot module [--module PATH]\n"
                "\n"
@@ -273,7 +257,7 @@ const char* helpText(const std::string& command) {
                "  --format F      png (default), tiff, ppm or raw, in any case\n"
                "  --compress C    TIFF compression: none, lzw (default), deflate or zstd; grey and RGB\n"
                "                  images get the horizontal predictor\n"
-               "  --level N       coder level: png 0-9, tiff deflate 1-9, tiff zstd 1-22\n"
+               "  --level N       coder level: " + levelRangesText() + "\n"
                "  -q, --quiet     no 'FILE -> OUT' line per file\n"
                "  --force         convert even an image that would deliver far more bytes than its\n"
                "                  pixel file holds\n"

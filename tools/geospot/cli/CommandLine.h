@@ -41,6 +41,6 @@ struct UsageError : std::runtime_error {
 Options parseCommandLine(int argc, const char* const* argv);  // throws UsageError
 
 // The help of a command, or of geospot as a whole for an empty name.
-const char* helpText(const std::string& command);
+std::string helpText(const std::string& command);
 
 } // namespace geospot_tool

@@ -61,11 +61,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         settings.threads = threadsPerImage(o.jobs, o.files.size());
         ImageRows rows(module, file, image, progress, settings.threads);  // outlives the writer's workers
         std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
-        if (!writer->writeRows(rows)) {
-            forEachRow(image, progress, kProgressEveryEncodedRows, kConversionInterrupted,
-                       [&](const std::uint8_t* row) { writer->writeRow(row); });
-        }
-        writer->finish();
+        writer->write(rows);
         writer.reset();
         out.commit();
         // Standard output holds the image itself.

@@ -22,7 +22,7 @@
 namespace geospot_tool {
 
 struct Chunk {
-    ByteBuffer input;                  // filled by the caller
+    ByteBuffer input;                  // filled by the caller, or by the encoder for chunks of rows
     ByteBuffer output;                 // filled by the encoder
     std::size_t index = 0;             // place in the output, from 0
     std::uint32_t rows = 0;            // image rows the chunk stands for
@@ -45,7 +45,6 @@ public:
     OrderedPipeline(const OrderedPipeline&) = delete;
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
-    unsigned workers() const { return threadCount; }
     // The next chunk to fill, with empty input and output (their capacity
     // kept). When as many chunks as allowed are alive, waits until the oldest
     // is emitted.

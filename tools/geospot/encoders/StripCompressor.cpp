@@ -151,27 +151,8 @@ std::uint32_t rowsPerStripFor(std::size_t rowBytes, std::uint32_t height) {
     return static_cast<std::uint32_t>(std::clamp<std::size_t>(rows, 1, std::max<std::uint32_t>(height, 1)));
 }
 
-int effectiveLevel(TiffCompression compression, int level) {
-    switch (compression) {
-    case TiffCompression::deflate:
-        if (level == -1) return 6;
-        if (level < 1 || level > 12) throw WriteError("deflate level " + std::to_string(level) + " is not in 1 to 12");
-        return level;
-    case TiffCompression::zstd:
-        if (level == -1) return ZSTD_CLEVEL_DEFAULT;
-        if (level < 1 || level > ZSTD_maxCLevel()) {
-            throw WriteError("zstd level " + std::to_string(level) + " is not in 1 to " + std::to_string(ZSTD_maxCLevel()));
-        }
-        return level;
-    case TiffCompression::none:
-    case TiffCompression::lzw: return level;
-    }
-    return level;
-}
-
 std::unique_ptr<StripCompressor> makeStripCompressor(const StripLayout& layout) {
-    StripLayout l = layout;
-    l.level = effectiveLevel(l.compression, l.level);
+    const StripLayout& l = layout;
     switch (l.compression) {
     case TiffCompression::deflate: return std::make_unique<DeflateStrips>(l);
     case TiffCompression::zstd: return std::make_unique<ZstdStrips>(l);

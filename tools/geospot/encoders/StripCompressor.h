@@ -16,7 +16,7 @@ namespace geospot_tool {
 
 struct StripLayout {
     TiffCompression compression = TiffCompression::lzw;
-    int level = -1;  // deflate and zstd; -1: the codec's default
+    int level = -1;  // deflate and zstd: the level to use, as the writer settled it
     bool predictor = false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -29,9 +29,6 @@ struct StripLayout {
 // The most rows whose bytes fit 64 KiB, at least one: large enough that the
 // compressors find their matches, small enough that a strip per thread costs little.
 std::uint32_t rowsPerStripFor(std::size_t rowBytes, std::uint32_t height);
-
-// The level that a compression uses for -1; throws WriteError naming the range for one out of range.
-int effectiveLevel(TiffCompression compression, int level);
 
 // The rows of one strip as stored before compression.
 struct StripRows {

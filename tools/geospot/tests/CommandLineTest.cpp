@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CoderLevels.h"
 #include "ToolRun.h"
 
 using namespace tool_tests;
@@ -115,6 +116,24 @@ TEST(CommandLine, TheManualPageCoversEveryCommandAndOptionOfTheHelp) {
     }
     for (const char* section : {".SH EXIT STATUS", ".SH WARNINGS", ".SH BOUNDED WORK"}) {
         EXPECT_NE(page.find(section), std::string::npos) << section;
+    }
+}
+
+// --help, the manual page and the guide state every coder's levels as the table has them.
+TEST(CommandLine, TheLevelsOfTheHelpAndTheManualAreTheTables) {
+    const ToolResult help = runTool({"convert", "--help"});
+    ASSERT_EQ(help.status, 0);
+    std::string page = manPageText(), guide = readFile(GEOSPOT_GUIDE);
+    for (std::string* text : {&page, &guide}) *text = std::regex_replace(*text, std::regex(R"(\s+)"), " ");
+    ASSERT_FALSE(guide.empty()) << GEOSPOT_GUIDE;
+    for (const geospot_tool::CoderLevels& coder : geospot_tool::kCoderLevels) {
+        const std::string range = std::to_string(coder.lowest) + " to " + std::to_string(coder.highest);
+        EXPECT_NE(help.out.find(std::string(coder.name) + " " + std::to_string(coder.lowest) + "-" +
+                                std::to_string(coder.highest)),
+                  std::string::npos)
+            << coder.name;
+        EXPECT_NE(page.find(std::string(coder.title) + " " + range), std::string::npos) << coder.title;
+        EXPECT_NE(guide.find(std::string(coder.title) + " " + range), std::string::npos) << coder.title;
     }
 }
 

@@ -91,21 +91,24 @@ TEST_P(PipelineThreads, AFailureReachesTheCaller) {
     }
 }
 
-// Never more chunks alive than two per worker: the memory of an image stays a few chunks per thread.
-TEST_P(PipelineThreads, HoldsAFewChunksPerWorker) {
-    const unsigned workers = GetParam() <= 1 ? 1 : GetParam();
-    std::atomic<int> alive{0}, most{0};
-    OrderedPipeline pipeline(
-        GetParam(), [](Chunk&, unsigned) { std::this_thread::sleep_for(std::chrono::microseconds(50)); },
-        [&](Chunk&) { --alive; });
-    for (int i = 0; i < 200; ++i) {
-        pipeline.fresh();
-        most = std::max(most.load(), ++alive);
-        pipeline.submit();
+// Never more chunks alive than two per worker: the memory of an image stays a
+// few chunks per thread. With workers: on the caller alone at most one chunk is ever alive.
+TEST(Pipeline, HoldsAFewChunksPerWorker) {
+    for (const unsigned workers : {2u, 7u}) {
+        SCOPED_TRACE(workers);
+        std::atomic<int> alive{0}, most{0};
+        OrderedPipeline pipeline(
+            workers, [](Chunk&, unsigned) { std::this_thread::sleep_for(std::chrono::microseconds(50)); },
+            [&](Chunk&) { --alive; });
+        for (int i = 0; i < 200; ++i) {
+            pipeline.fresh();
+            most = std::max(most.load(), ++alive);
+            pipeline.submit();
+        }
+        pipeline.finish();
+        EXPECT_EQ(alive.load(), 0);
+        EXPECT_LE(most.load(), static_cast<int>(2 * workers + 1));
     }
-    pipeline.finish();
-    EXPECT_EQ(alive.load(), 0);
-    EXPECT_LE(most.load(), static_cast<int>(2 * workers + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineThreads, testing::Values(0u, 1u, 2u, 7u));

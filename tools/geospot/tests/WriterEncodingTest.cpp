@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <geospot/ImageTags.h>
 
 #include "AtomicOutputFile.h"
+#include "CoderLevels.h"
 #include "Decoders.h"
 #include "ReferencePng.h"
 #include "ImageWriter.h"
@@ -113,24 +115,6 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsigned threads, const std::string& path) {
-    const ImageInfo info = infoOf(c);
-    const PixelModel model = pixelModelOf(info, o.format);
-    EncodeSettings settings;
-    settings.tiffCompression = o.compression;
-    settings.threads = threads;
-    AtomicOutputFile out(path, false);
-    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
-    for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
-    writer->finish();
-    writer.reset();
-    out.commit();
-    return fileBytes(path);
-}
-
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
-
 // Rows made on demand for workers that read their own: each worker must ask
 // for rows further down than before, as a reader of the file can deliver them.
 class GeneratedRows final : public RowSource {
@@ -152,24 +136,24 @@ private:
     std::vector<std::int32_t> next;  // each worker's own entry
 };
 
-// The rows read by the writer's own workers give the bytes of rows handed in one by one.
-std::vector<std::uint8_t> encodeReadByWorkers(const ImageCase& c, const OutputCase& o, unsigned threads,
-                                              const std::string& path) {
+std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsigned threads, const std::string& path) {
     const ImageInfo info = infoOf(c);
+    const PixelModel model = pixelModelOf(info, o.format);
     EncodeSettings settings;
     settings.tiffCompression = o.compression;
     settings.threads = threads;
     AtomicOutputFile out(path, false);
-    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, pixelModelOf(info, o.format), settings);
-    GeneratedRows rows(c, threads);
-    if (!writer->writeRows(rows)) {
-        for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(c, info, y).data());
-    }
-    writer->finish();
+    std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
+    GeneratedRows rows(c, threads == 0 ? 1 : threads);
+    writer->write(rows);
     writer.reset();
     out.commit();
     return fileBytes(path);
 }
+
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
 
 class EachEncoding : public testing::TestWithParam<std::tuple<ImageCase, OutputCase>> {};
 
@@ -180,8 +164,6 @@ TEST_P(EachEncoding, SameBytesForAnyThreadCountAndDecodesToTheRows) {
     const std::vector<std::uint8_t> one = encode(image, output, 1, path);
     EXPECT_EQ(encode(image, output, 2, path), one) << "2 threads";
     EXPECT_EQ(encode(image, output, 7, path), one) << "7 threads";
-    EXPECT_EQ(encodeReadByWorkers(image, output, 2, path), one) << "2 threads reading their own rows";
-    EXPECT_EQ(encodeReadByWorkers(image, output, 7, path), one) << "7 threads reading their own rows";
 
     const DecodedImage d = output.format == OutputFormat::png ? tool_tests::decodePng(path)
                                                               : tool_tests::decodeTiff(path);
@@ -275,21 +257,38 @@ TEST(TiffStrips, CompressionPredictorAndStripRowsAsChosen) {
     EXPECT_EQ(rowsPerStripFor(1024, 10), 10u);       // never more rows than the image has
 }
 
-TEST(TiffStrips, LevelsOutOfTheCodecsRangeAreRefused) {
-    EXPECT_EQ(effectiveLevel(TiffCompression::deflate, -1), 6);
-    EXPECT_EQ(effectiveLevel(TiffCompression::zstd, -1), 3);
-    EXPECT_EQ(effectiveLevel(TiffCompression::deflate, 12), 12);
-    EXPECT_THROW(effectiveLevel(TiffCompression::deflate, 13), WriteError);
-    EXPECT_THROW(effectiveLevel(TiffCompression::zstd, 0), WriteError);
+// Each coder's levels: -1 is its default, its ends are taken, one past them refused.
+TEST(CoderLevels, TheTableSettlesEveryLevel) {
+    for (const CoderLevels& coder : kCoderLevels) {
+        SCOPED_TRACE(coder.name);
+        EXPECT_EQ(coderLevelsOf(coder.format, coder.compression), &coder);
+        EXPECT_EQ(levelToUse(coder, -1), coder.byDefault);
+        EXPECT_EQ(levelToUse(coder, coder.lowest), coder.lowest);
+        EXPECT_EQ(levelToUse(coder, coder.highest), coder.highest);
+        if (coder.lowest - 1 != -1) {  // -1 stands for the default
+            EXPECT_THROW(levelToUse(coder, coder.lowest - 1), WriteError);
+        }
+        EXPECT_THROW(levelToUse(coder, -2), WriteError);
+        EXPECT_THROW(levelToUse(coder, coder.highest + 1), WriteError);
+    }
+    const CoderLevels* zstd = coderLevelsOf(OutputFormat::tiff, TiffCompression::zstd);
+    ASSERT_NE(zstd, nullptr);
+    EXPECT_EQ(zstd->highest, ZSTD_maxCLevel());
+    EXPECT_EQ(zstd->byDefault, ZSTD_CLEVEL_DEFAULT);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::tiff, TiffCompression::lzw), nullptr);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::tiff, TiffCompression::none), nullptr);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::ppm, TiffCompression::lzw), nullptr);
+    EXPECT_EQ(coderLevelsOf(OutputFormat::raw, TiffCompression::lzw), nullptr);
+    EXPECT_EQ(levelRangesText(), "png 0-9, tiff deflate 1-9, tiff zstd 1-22");
 }
 
-// A higher level must reach the codec: level 1 and level 12 deflate differ.
+// A higher level must reach the codec: level 1 and level 9 deflate differ.
 TEST(TiffStrips, TheLevelReachesTheCompressor) {
     TempDir dir;
     const ImageCase& image = kImages[0];
     const ImageInfo info = infoOf(image);
     std::size_t sizes[2] = {};
-    const int levels[2] = {1, 12};
+    const int levels[2] = {1, 9};
     for (int i = 0; i < 2; ++i) {
         EncodeSettings settings;
         settings.tiffCompression = TiffCompression::deflate;
@@ -297,8 +296,8 @@ TEST(TiffStrips, TheLevelReachesTheCompressor) {
         const std::string path = dir.file("l.tif");
         AtomicOutputFile out(path, false);
         auto writer = makeWriter(OutputFormat::tiff, out, info, pixelModelOf(info, OutputFormat::tiff), settings);
-        for (int y = 0; y < kHeight; ++y) writer->writeRow(rowOf(image, info, y).data());
-        writer->finish();
+        GeneratedRows rows(image, 1);
+        writer->write(rows);
         writer.reset();
         out.commit();
         sizes[i] = fileBytes(path).size();

@@ -17,6 +17,10 @@ std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& o
     return nullptr;
 }
 
+void failOutput(const std::string& target, const std::string& why) {
+    throw WriteError("output " + target + " could not be written: " + why);
+}
+
 std::uint32_t pixelsPerMetre(float resolution, std::int32_t unit) {
     double perMetre = 0.0;
     if (unit == image_tags::unitInch) perMetre = static_cast<double>(resolution) / 0.0254;

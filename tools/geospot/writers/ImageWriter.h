@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "AtomicOutputFile.h"
 #include "ImageInfo.h"
@@ -15,23 +16,19 @@ namespace geospot_tool {
 class ImageWriter {
 public:
     virtual ~ImageWriter() = default;
-    // One row as the module delivers it, rows in order from the top.
-    virtual void writeRow(const std::uint8_t* row) = 0;
-    // After the last row; the output is complete once this returns.
-    virtual void finish() = 0;
-    // Takes every row of the image from `rows`, read by the writer's own
-    // workers, in place of writeRow; false, having taken none, when the writer
-    // works on one thread and takes its rows through writeRow.
-    virtual bool writeRows(RowSource& rows) {
-        (void)rows;
-        return false;
-    }
+    // Takes every row of the image from `rows`, as the module delivers them,
+    // read by the writer's own workers (worker 0 alone for a writer on one
+    // thread); the output is complete once this returns.
+    virtual void write(RowSource& rows) = 0;
 
 protected:
     ImageWriter() = default;
     ImageWriter(const ImageWriter&) = default;
     ImageWriter& operator=(const ImageWriter&) = default;
 };
+
+// Throws the WriteError of the output `target`: "output TARGET could not be written: WHY".
+[[noreturn]] void failOutput(const std::string& target, const std::string& why);
 
 // How an image is encoded: the command line's choices for one output.
 struct EncodeSettings {

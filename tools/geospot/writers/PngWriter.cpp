@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "CoderLevels.h"
+#include "ChunkedOutput.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
 #include "PngRowFilter.h"
@@ -26,7 +28,6 @@ namespace {
 // stream's unit of parallel work, a few of them alive per thread. The
 // blocks depend on the image alone, never on the thread count.
 constexpr std::size_t kBlockStreamBytes = 256 * 1024;
-constexpr int kDefaultLevel = 6;  // zlib's
 
 // libpng's structures, freed on every path out of the writer.
 struct PngHandles {
@@ -88,8 +89,8 @@ struct BlockWorker {
     ZlibBlockCompressor deflater;
     ByteBuffer filtered;
     std::vector<std::uint8_t> zeros;  // the row above the first
-    // The last rows of the worker's previous block, when it reads its rows
-    // itself: the context of the next block when that follows on.
+    // The last rows of the worker's previous block: the context of the next
+    // block when that follows on.
     std::vector<std::uint8_t> tail;
     std::uint64_t tailEnd = 0;  // the row after them
     BlockWorker(int level, int strategy) : deflater(level, strategy) {}
@@ -167,8 +168,12 @@ class PngWriter final : public ImageWriter {
 public:
     PngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model, const EncodeSettings& settings)
         : target(out.target()), stream(out.stream()), layout(streamLayoutOf(info, model)),
-          swapSamples(model.bitDepth == 16), level(settings.level == -1 ? kDefaultLevel : settings.level) {
-        if (level < 0 || level > 9) fail("PNG level " + std::to_string(level) + " is not in 0 to 9");
+          swapSamples(model.bitDepth == 16), level(settings.level) {
+        try {
+            level = levelToUse(*coderLevelsOf(OutputFormat::png, settings.tiffCompression), settings.level);
+        } catch (const WriteError& e) {
+            fail(e.what());
+        }
         h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &h, &PngWriter::onError, &PngWriter::onWarning);
         if (h.png == nullptr) fail("out of memory");
         // libpng's own limit of a million pixels a side is a guard for readers;
@@ -193,53 +198,25 @@ public:
         const int strategy = layout.chooseFilters ? Z_FILTERED : Z_DEFAULT_STRATEGY;
         const unsigned threads = settings.threads <= 1 ? 1 : settings.threads;
         workers.resize(threads);
-        pipeline = std::make_unique<OrderedPipeline>(
-            threads,
+        chunks = std::make_unique<ChunkedOutput>(
+            threads, layout.height, layout.blockRows,
             [this, strategy](Chunk& block, unsigned w) {
                 if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
-                if (source != nullptr) fetchBlock(layout, swapSamples, *source, w, block, *workers[w]);
+                fetchBlock(layout, swapSamples, chunks->rows(), w, block, *workers[w]);
                 compressBlock(layout, block, *workers[w]);
             },
             [this](Chunk& block) { emitBlock(block); });
-        carry.reserve(static_cast<std::size_t>(layout.contextRows) * layout.rowBytes);
     }
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
 
-    void writeRow(const std::uint8_t* row) override {
-        Chunk& block = pipeline->fresh();
-        if (block.rows == 0 && block.input.empty()) block.input.assign(carry.begin(), carry.end());
-        const std::size_t at = block.input.size();
-        block.input.resize(at + layout.rowBytes);
-        toPngOrder(row, layout.rowBytes, swapSamples, block.input.data() + at);
-        ++block.rows;
-        ++rowsTaken;
-        if (block.rows == layout.blockRows || rowsTaken == layout.height) submitBlock(block);
-    }
-
-    bool writeRows(RowSource& rows) override {
-        if (pipeline->workers() <= 1) return false;
-        source = &rows;
-        pipeline->submitRowChunks(layout.height, layout.blockRows);
-        rowsTaken = layout.height;
-        return true;
-    }
-
-    void finish() override {
-        pipeline->finish();
-        if (rowsTaken != layout.height) fail("fewer rows than the image has");
+    void write(RowSource& rows) override {
+        chunks->run(rows);
         if (!end()) fail(h.message);
         if (std::fflush(stream) != 0) fail(std::strerror(errno));
     }
 
 private:
-    void submitBlock(Chunk& block) {
-        // The next block filters the last rows of this one again.
-        const std::size_t keep = std::min<std::size_t>(layout.contextRows, block.input.size() / layout.rowBytes);
-        carry.assign(block.input.end() - static_cast<std::ptrdiff_t>(keep * layout.rowBytes), block.input.end());
-        pipeline->submit();
-    }
-
     void emitBlock(const Chunk& block) {
         adler.addBlock(block.checksum, static_cast<std::uint64_t>(block.rows) * layout.filteredBytes);
         if (!writeIdat(block.output.data(), block.output.size(), block.index == 0, placeOf(layout, block).last)) {
@@ -279,9 +256,7 @@ private:
         return true;
     }
 
-    [[noreturn]] void fail(const std::string& why) const {
-        throw WriteError("output " + target + " could not be written: " + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { failOutput(target, why); }
 
     static void onError(png_structp p, png_const_charp text) {
         auto* handles = static_cast<PngHandles*>(png_get_error_ptr(p));
@@ -308,11 +283,8 @@ private:
     PngHandles h;
     png_color plte[256] = {};
     Adler32Sum adler;
-    std::vector<std::uint8_t> carry;  // the context rows of the next block
-    std::uint32_t rowsTaken = 0;
-    RowSource* source = nullptr;  // rows the workers read themselves, when the writer was given them
     std::vector<std::unique_ptr<BlockWorker>> workers;
-    std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
+    std::unique_ptr<ChunkedOutput> chunks;  // last: its threads stop before the rest goes
 };
 
 } // namespace

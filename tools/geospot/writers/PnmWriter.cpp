@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ImageWriter.h"
+#include "RowBuffer.h"
 #include "PackedSamples.h"
 
 namespace geospot_tool {
@@ -17,7 +18,8 @@ class PnmWriter final : public ImageWriter {
 public:
     PnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& pixels)
         : target(out.target()), stream(out.stream()), model(pixels), colourMap(info.colourMap),
-          width(static_cast<std::size_t>(info.width)) {
+          width(static_cast<std::size_t>(info.width)), height(info.height),
+          rowBytes(static_cast<std::size_t>(info.rowBytes())) {
         const bool grey = model.colour == ColourModel::grey;
         const std::string header = std::string(grey ? "P5\n" : "P6\n") + std::to_string(info.width) + " " +
                                    std::to_string(info.height) + "\n" + (model.bitDepth == 16 ? "65535" : "255") + "\n";
@@ -26,7 +28,17 @@ public:
         converted.resize(bytes);
     }
 
-    void writeRow(const std::uint8_t* row) override {
+    void write(RowSource& rows) override {
+        RowBuffer row(rowBytes);
+        for (std::int32_t y = 0; y < height; ++y) {
+            rows.read(0, y, 1, row.data());
+            putRow(row.data());
+        }
+        if (std::fflush(stream) != 0) fail();
+    }
+
+private:
+    void putRow(const std::uint8_t* row) {
         switch (model.colour) {
         case ColourModel::rgb: put(row, converted.size()); return;
         case ColourModel::grey:
@@ -53,16 +65,11 @@ public:
         }
         put(converted.data(), converted.size());
     }
-    void finish() override {
-        if (std::fflush(stream) != 0) fail();
-    }
-
-private:
     void put(const void* data, std::size_t n) {
         if (std::fwrite(data, 1, n, stream) != n) fail();
     }
     [[noreturn]] void fail() const {
-        throw WriteError("output " + target + " could not be written: " + std::strerror(errno != 0 ? errno : EIO));
+        failOutput(target, std::strerror(errno != 0 ? errno : EIO));
     }
 
     std::string target;
@@ -70,6 +77,8 @@ private:
     PixelModel model;
     std::array<Colour, 256> colourMap;
     std::size_t width;
+    std::int32_t height;
+    std::size_t rowBytes;  // as delivered
     std::vector<std::uint8_t> converted;
 };
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ImageWriter.h"
+#include "RowBuffer.h"
 
 namespace geospot_tool {
 
@@ -14,23 +16,27 @@ namespace {
 class RawWriter final : public ImageWriter {
 public:
     RawWriter(AtomicOutputFile& out, const ImageInfo& info)
-        : target(out.target()), stream(out.stream()), rowBytes(static_cast<std::size_t>(info.rowBytes())) {}
+        : target(out.target()), stream(out.stream()), rowBytes(static_cast<std::size_t>(info.rowBytes())),
+          height(info.height) {}
 
-    void writeRow(const std::uint8_t* row) override {
-        if (std::fwrite(row, 1, rowBytes, stream) != rowBytes) fail();
-    }
-    void finish() override {
+    void write(RowSource& rows) override {
+        RowBuffer row(rowBytes);
+        for (std::int32_t y = 0; y < height; ++y) {
+            rows.read(0, y, 1, row.data());
+            if (std::fwrite(row.data(), 1, rowBytes, stream) != rowBytes) fail();
+        }
         if (std::fflush(stream) != 0) fail();
     }
 
 private:
     [[noreturn]] void fail() const {
-        throw WriteError("output " + target + " could not be written: " + std::strerror(errno != 0 ? errno : EIO));
+        failOutput(target, std::strerror(errno != 0 ? errno : EIO));
     }
 
     std::string target;
     std::FILE* stream;
     std::size_t rowBytes;
+    std::int32_t height;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// Rows of one image read by the threads that encode them: each worker reads
-// the rows of its own strips or blocks, so that reading is shared out too.
+// The rows of one image as a writer takes them: read by the threads that
+// encode them, each worker the rows of its own strips or blocks, so that
+// reading is shared out too (worker 0 alone for a writer on one thread).
 #pragma once
 
 #include <cstdint>

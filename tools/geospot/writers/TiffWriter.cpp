@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "CoderLevels.h"
+#include "ChunkedOutput.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
 #include "StripCompressor.h"
@@ -93,7 +95,8 @@ public:
         installHandlers();
         tiffMessage[0] = '\0';
         try {
-            effectiveLevel(layout.compression, layout.level);
+            if (const CoderLevels* coder = coderLevelsOf(OutputFormat::tiff, layout.compression))
+                layout.level = levelToUse(*coder, layout.level);
         } catch (const WriteError& e) {
             fail(e.what());
         }
@@ -147,30 +150,15 @@ public:
         const bool compressed = layout.compression != TiffCompression::none;
         const unsigned threads = compressed ? settings.threads : 1;
         compressors.resize(threads <= 1 ? 1 : threads);
-        pipeline = std::make_unique<OrderedPipeline>(
-            threads, [this, compressed](Chunk& group, unsigned w) { encodeGroup(group, w, compressed); },
+        chunks = std::make_unique<ChunkedOutput>(
+            threads, layout.height, groupRows, [this, compressed](Chunk& group, unsigned w) { encodeGroup(group, w, compressed); },
             [this](Chunk& group) { writeGroup(group); });
     }
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
-    void writeRow(const std::uint8_t* row) override {
-        Chunk& group = pipeline->fresh();
-        group.input.insert(group.input.end(), row, row + layout.rowBytes);
-        ++group.rows;
-        ++rowsTaken;
-        if (group.rows == groupRows || rowsTaken == layout.height) pipeline->submit();
-    }
-    bool writeRows(RowSource& rows) override {
-        if (pipeline->workers() <= 1) return false;
-        source = &rows;
-        pipeline->submitRowChunks(layout.height, groupRows);
-        rowsTaken = layout.height;
-        return true;
-    }
-    void finish() override {
-        pipeline->finish();
-        if (rowsTaken != layout.height) fail("fewer rows than the image has");
+    void write(RowSource& rows) override {
+        chunks->run(rows);
         if (TIFFFlush(tif.get()) != 1) fail();
         tif.reset();
     }
@@ -181,11 +169,8 @@ private:
     // its own, into one piece of the chunk's output.
     void encodeGroup(Chunk& group, unsigned w, bool compressed) {
         const std::uint32_t firstStrip = static_cast<std::uint32_t>(group.index) * stripsPerGroup;
-        if (source != nullptr) {
-            group.input.resize(static_cast<std::size_t>(group.rows) * layout.rowBytes);
-            source->read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows,
-                         group.input.data());
-        }
+        group.input.resize(static_cast<std::size_t>(group.rows) * layout.rowBytes);
+        chunks->rows().read(w, static_cast<std::int32_t>(firstStrip * layout.rowsPerStrip), group.rows, group.input.data());
         if (compressed && compressors[w] == nullptr) compressors[w] = makeStripCompressor(layout);
         for (std::uint32_t row = 0, k = 0; row < group.rows; row += layout.rowsPerStrip, ++k) {
             const std::uint32_t rows = std::min(layout.rowsPerStrip, group.rows - row);
@@ -212,9 +197,7 @@ private:
             at += bytes;
         }
     }
-    [[noreturn]] void fail(const std::string& why) const {
-        throw WriteError("output " + target + " could not be written: " + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { failOutput(target, why); }
     [[noreturn]] void fail() const {
         fail(tiffMessage[0] != '\0' ? std::string(tiffMessage) : std::string(std::strerror(errno)));
     }
@@ -224,11 +207,9 @@ private:
     std::uint32_t stripsPerGroup;
     std::uint32_t groupRows;
     std::unique_ptr<TIFF, TiffCloser> tif;
-    std::uint32_t rowsTaken = 0;
     std::vector<std::uint16_t> red, green, blue;
-    RowSource* source = nullptr;  // rows the workers read themselves, when the writer was given them
     std::vector<std::unique_ptr<StripCompressor>> compressors;
-    std::unique_ptr<OrderedPipeline> pipeline;  // last: its threads stop before the rest goes
+    std::unique_ptr<ChunkedOutput> chunks;  // last: its threads stop before the rest goes
 };
 
 } // namespace

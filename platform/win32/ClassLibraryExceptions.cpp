@@ -1,6 +1,8 @@
+// The class library's memory exception as the DLL raises it: one static
+// object (platform/ClassLibraryExceptions.h says why).
 #include <new>
 
-#include "platform/Raise.h"
+#include "platform/ClassLibraryExceptions.h"
 
 namespace {
 
