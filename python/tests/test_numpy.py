@@ -20,6 +20,7 @@ def test_indexing_gives_what_indexing_the_read_gives(examples_dir, name):
     image = geospot.open(examples_dir / f"{name}.bil")
     full = image.read()
     assert len(image) == image.height == full.shape[0]
+    np.testing.assert_array_equal(np.stack(list(image)), full)  # iterating gives the rows in turn
     for key in KEYS + ([(slice(None, None, 5), slice(None, None, 5), 0), (0, 0, slice(None, None, -1))]
                        if image.bands == 3 else []):
         np.testing.assert_array_equal(image[key], full[key], err_msg=f"image[{key!r}]")

@@ -61,6 +61,35 @@ def test_attributes_are_the_modules_answers(examples_dir, name, attributes):
     assert x == pytest.approx(attributes["ppu"], rel=1e-6) and y == pytest.approx(attributes["ppu"], rel=1e-6)
 
 
+@pytest.mark.parametrize("header, resolution, pixel_size, shown", [
+    ({"MAPUNITS": "meters", "XDIM": 0.25, "YDIM": 0.25}, (0.04, 0.04), (25.0, 25.0), "0.04"),  # not 0.03999999910593033
+    ({"MAPUNITS": "feet", "XDIM": 2, "YDIM": 2}, (0.041666668, 0.041666668), (24.0, 24.0), "0.041666668"),
+    ({"MAPUNITS": "inches", "XDIM": 0.01, "YDIM": 0.02}, (100.0, 50.0), (0.01, 0.02), "100.0"),
+    ({"MAPUNITS": "meters", "XDIM": 3, "YDIM": 3}, (0.0033333334, 0.0033333334), (300.0, 300.0), "0.0033333334"),
+    ({}, (0.25, 0.5), (4.0, 2.0), "0.25"),  # no XDIM: 1 / NCOLS per unit of none
+    ({"MAPUNITS": "meters", "XDIM": 0, "YDIM": 0}, (float("inf"),) * 2, (0.0, 0.0), "inf"),
+])
+def test_resolution_is_the_shortest_decimal_of_the_modules_value_with_the_pixel_size_beside_it(
+        write_image, header, resolution, pixel_size, shown):
+    image = geospot.open(write_image("res", {"NCOLS": 4, "NROWS": 2, **header}, bytes(8)))
+    unit = {"meters": "centimetre", "feet": "inch", "inches": "inch"}.get(header.get("MAPUNITS"), "none")
+    assert image.resolution == resolution + (unit,)
+    assert image.pixel_size == pixel_size + (unit,)
+    assert repr(image.resolution[0]) == shown
+
+
+def test_the_packages_names_are_public_and_documented():
+    public = sorted(name for name in dir(geospot) if not name.startswith("_"))
+    assert public == sorted(set(geospot.__all__) - {"__version__"})  # no os, no DEFAULT_MODULE
+    for name in public:
+        assert (getattr(geospot, name).__doc__ or "").strip(), name
+    for name in (n for n in dir(geospot.Image) if not n.startswith("_")):
+        doc = getattr(geospot.Image, name).__doc__ or ""
+        # pybind11 opens a method's doc with its signature: the words must follow it.
+        words = doc.split("\n", 1)[1] if doc.startswith(name + "(") else doc
+        assert words.strip(), f"Image.{name}"
+
+
 def test_palette_is_the_colour_map_with_its_fourth_byte(examples_dir, write_image):
     palette = geospot.open(examples_dir / "terrain.bil").palette
     assert palette.shape == (256, 4) and palette.dtype == np.uint8
