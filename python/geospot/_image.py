@@ -39,22 +39,25 @@ class Image(_geospot.Image):
         Only the rows picked are fetched from the pixel file."""
         if rows is None:
             return super().read()
+        pixels, keeps_axis = self._picked_rows(rows)
+        return pixels if keeps_axis else pixels[0]
+
+    def _picked_rows(self, rows):
+        """The rows `rows` picks, always with their axis, and whether the
+        index keeps that axis (a slice) or drops it (an integer)."""
         picked, keeps_axis = _row_index(rows, len(self))
         if picked.step == 1 or len(picked) < 2:
-            pixels = super().read(rows=slice(picked.start, picked.start + len(picked)))
-        else:
-            # The module delivers rows from the top down: the rows of a step
-            # are read in that order, each moving past the ones between them.
-            pixels = None
-            ascending = picked[::-1] if picked.step < 0 else picked
-            for k, row in enumerate(ascending):
-                one = super().read(rows=slice(row, row + 1))
-                if pixels is None:
-                    pixels = _empty_like_rows(one, len(picked))
-                pixels[k] = one[0]
-            if picked.step < 0:
-                pixels = pixels[::-1]
-        return pixels if keeps_axis else pixels[0]
+            return super().read(rows=slice(picked.start, picked.start + len(picked))), keeps_axis
+        # The module delivers rows from the top down: the rows of a step are
+        # read in that order, each moving past the ones between them.
+        pixels = None
+        ascending = picked[::-1] if picked.step < 0 else picked
+        for k, row in enumerate(ascending):
+            one = super().read(rows=slice(row, row + 1))
+            if pixels is None:
+                pixels = _empty_like_rows(one, len(picked))
+            pixels[k] = one[0]
+        return (pixels[::-1] if picked.step < 0 else pixels), keeps_axis
 
     def __len__(self):
         """The rows of the image, as len() of the array read() gives."""
@@ -70,11 +73,11 @@ class Image(_geospot.Image):
             return self.read()
         if key[0] is None:
             raise TypeError("rows are picked by an integer or a slice, not None")
-        rows = self.read(rows=key[0])
-        rest = key[1:]
-        if not rest:
-            return rows
-        return rows[((slice(None),) if isinstance(key[0], slice) else ()) + rest]
+        pixels, keeps_axis = self._picked_rows(key[0])
+        # The rows index the picked rows as they index the image: a row
+        # number becomes 0, so that numpy treats it as it would the number
+        # (beside a list of columns, say).
+        return pixels[(slice(None) if keeps_axis else 0,) + key[1:]]
 
     def __array__(self, dtype=None, copy=None):
         """The whole image for numpy.asarray and numpy.array, in `dtype` when

@@ -21,8 +21,8 @@ def test_indexing_gives_what_indexing_the_read_gives(examples_dir, name):
     full = image.read()
     assert len(image) == image.height == full.shape[0]
     np.testing.assert_array_equal(np.stack(list(image)), full)  # iterating gives the rows in turn
-    for key in KEYS + ([(slice(None, None, 5), slice(None, None, 5), 0), (0, 0, slice(None, None, -1))]
-                       if image.bands == 3 else []):
+    for key in KEYS + ([(slice(None, None, 5), slice(None, None, 5), 0), (0, 0, slice(None, None, -1)),
+                        (2, slice(None), [0, 1]), (slice(3, 9, 2), [4, 1], [2, 0])] if image.bands == 3 else []):
         np.testing.assert_array_equal(image[key], full[key], err_msg=f"image[{key!r}]")
         assert image[key].shape == full[key].shape
         if not isinstance(key, tuple):
