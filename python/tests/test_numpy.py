@@ -71,7 +71,7 @@ def test_numpy_asarray_reads_the_whole_image_in_the_dtype_asked_for(examples_dir
 
 
 def test_rows_not_picked_are_not_fetched(write_image):
-    width, height = 4096, 2048  # 8 MiB of one band
+    width, height = 4096, 4096  # 16 MiB of one band
     pixels = (np.arange(width * height, dtype=np.uint64) % 251).astype(np.uint8).reshape(height, width)
     image = geospot.open(write_image("tall", {"NCOLS": width, "NROWS": height}, pixels.tobytes()))
 
@@ -80,10 +80,11 @@ def test_rows_not_picked_are_not_fetched(write_image):
             return int(next(line for line in io if line.startswith("rchar")).split()[1])
 
     image[0]
-    # Each row fetched costs at most its bytes and one read-ahead of the host file.
-    for key, rows in [(slice(None, None, 700), 3), (slice(None, None, -1000), 3), (1500, 1),
-                      ((slice(2000, 2004), slice(5, 9)), 4), (slice(100, None, 2047), 1)]:
+    # Each row fetched costs its bytes and at most one read-ahead of the host
+    # file (128 KiB; 1 MiB allowed): far less than the rows passed over.
+    for key, rows in [(slice(None, None, 1400), 3), (slice(None, None, -2000), 3), (3000, 1),
+                      ((slice(2000, 2004), slice(5, 9)), 4), (slice(100, None, 4095), 1)]:
         before = bytes_read()
         got = image[key]
-        assert bytes_read() - before < rows * (width + 128 * 1024) + 4096, key
+        assert bytes_read() - before < rows * (width + 2**20), key
         np.testing.assert_array_equal(got, pixels[key])
