@@ -14,14 +14,14 @@ import sys
 SMALLEST_CHUNK_BYTES = 4 * 2**20
 
 
-def _read_rows(path, module, start, stop):
+def _read_rows(path, module, force, start, stop):
     from . import open as open_image  # in the worker; the image opens there
 
-    return open_image(path, module).read(rows=slice(start, stop))
+    return open_image(path, module, force=force).read(rows=slice(start, stop))
 
 
-def _read_rows_of_one(path, module, start, stop):
-    return _read_rows(path, module, start, stop)[None]
+def _read_rows_of_one(path, module, force, start, stop):
+    return _read_rows(path, module, force, start, stop)[None]
 
 
 def workers():
@@ -100,45 +100,47 @@ def _file_state(path):
     return (os.path.abspath(path), st.st_size, st.st_mtime_ns)
 
 
-def to_dask(path, rows_per_chunk=None, module=None):
+def to_dask(path, rows_per_chunk=None, module=None, force=False):
     """A lazy dask array of the image at `path`, in chunks of `rows_per_chunk`
     rows, of the shape and dtype that geospot.open(path).read() gives. By
     default the chunks are of even size, none above dask's array.chunk-size
     setting, and a large image has at least as many as there are workers (the
     threads of the dask.distributed client in use, else of this machine); see
     default_row_chunks. `module` names the reader module for the
-    workers, as in geospot.open; None lets each worker find its own."""
+    workers, as in geospot.open; None lets each worker find its own. force
+    is geospot.open's, here and in every worker."""
     from . import open as open_image
 
     path = os.fspath(path)
-    image = open_image(path, module)
+    image = open_image(path, module, force=force)
     bands_axis = ((3,),) if image.bands == 3 else ()
     rows = _row_chunks(image, rows_per_chunk)
-    name = "geospot-" + _token(_file_state(path), module, rows)
-    tasks = {(name, i) + (0,) * (1 + len(bands_axis)): (_read_rows, path, module, start, stop)
+    name = "geospot-" + _token(_file_state(path), module, force, rows)
+    tasks = {(name, i) + (0,) * (1 + len(bands_axis)): (_read_rows, path, module, force, start, stop)
              for i, (start, stop) in enumerate(rows)}
     chunks = (tuple(stop - start for start, stop in rows), (image.width,)) + bands_axis
     return _array(name, tasks, chunks, image.dtype)
 
 
-def stack(paths, rows_per_chunk=None, module=None):
+def stack(paths, rows_per_chunk=None, module=None, force=False):
     """A lazy dask array of many images of one shape and dtype, with a leading
-    image axis: stack(paths)[k] is to_dask(paths[k]). Raises ValueError for
-    images that differ from the first."""
+    image axis: stack(paths)[k] is to_dask(paths[k]), in the chunks to_dask
+    would choose for the first. Raises ValueError for images that differ
+    from the first."""
     from . import open as open_image
 
     paths = [os.fspath(p) for p in paths]
     if not paths:
         raise ValueError("stack needs at least one image")
-    first = open_image(paths[0], module)
+    first = open_image(paths[0], module, force=force)
     for p in paths[1:]:
-        other = open_image(p, module)
+        other = open_image(p, module, force=force)
         if (other.shape, other.dtype) != (first.shape, first.dtype):
             raise ValueError(f"{p}: {other.shape} {other.dtype} differs from {paths[0]}: {first.shape} {first.dtype}")
     bands_axis = ((3,),) if first.bands == 3 else ()
     rows = _row_chunks(first, rows_per_chunk)
-    name = "geospot-stack-" + _token([_file_state(p) for p in paths], module, rows)
-    tasks = {(name, k, i) + (0,) * (1 + len(bands_axis)): (_read_rows_of_one, p, module, start, stop)
+    name = "geospot-stack-" + _token([_file_state(p) for p in paths], module, force, rows)
+    tasks = {(name, k, i) + (0,) * (1 + len(bands_axis)): (_read_rows_of_one, p, module, force, start, stop)
              for k, p in enumerate(paths) for i, (start, stop) in enumerate(rows)}
     chunks = ((1,) * len(paths), tuple(stop - start for start, stop in rows), (first.width,)) + bands_axis
     return _array(name, tasks, chunks, first.dtype)
