@@ -73,7 +73,7 @@ int openPixelFile(const std::string& path, std::uint64_t& length) {
     struct stat st {};
     if (::fstat(pixels.fd, &st) != 0) throwCannotOpen(errno);
     if (!S_ISREG(st.st_mode)) {
-        // A folder is refused as opening it for reading and writing would be.
+        // A folder gives EISDIR, as reading from one would.
         throw NotAnImageError(std::string("is ") + kindOf(st.st_mode) + ", not a pixel file",
                               S_ISDIR(st.st_mode) ? EISDIR : 0);
     }
