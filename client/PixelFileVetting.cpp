@@ -19,6 +19,8 @@ namespace {
 // modulo 4 GiB.
 constexpr std::uint64_t kLargestPixelFile = (std::uint64_t{1} << 32) - 1;
 
+} // namespace
+
 // File systems whose files are the kernel's views, not stored bytes: they
 // report a size of 0 and read as whatever the kernel makes of them.
 const char* kernelFileSystem(int fd) {
@@ -38,6 +40,8 @@ const char* kernelFileSystem(int fd) {
     default: return nullptr;
     }
 }
+
+namespace {
 
 struct Descriptor {
     int fd;

@@ -49,6 +49,7 @@ const CommandOption kCommandOptions[] = {
     {"--json", "info"},        {"-v", "info"},         {"--stats", "info"},      {"--palette", "info"},
     {"-o", "convert"},         {"--out-dir", "convert"}, {"--format", "convert"}, {"--sync", "convert"},
     {"-q", "convert"},         {"--compress", "convert"}, {"--level", "convert"}, {"--force", "convert checksum info"},
+    {"--no-progress", "convert checksum info"},
 };
 
 bool belongsTo(const std::string& option, const std::string& command) {
@@ -168,6 +169,9 @@ Options parseCommandLine(int argc, const char* const* argv) {
             o.palette = flagOf("--palette");
         } else if (name == "-q" || name == "--quiet") {
             o.quiet = flagOf("-q");
+            o.progress = false;
+        } else if (name == "--no-progress") {
+            o.progress = !flagOf("--no-progress");
         } else if (name == "--force") {
             o.force = flagOf("--force");
         } else if (name == "--sync") {
@@ -224,7 +228,8 @@ std::string helpText(const std::string& command) {
                "identifies with, its format name, vendor, description, file extensions and copyright.\n";
     }
     if (command == "info") {
-        return "usage: geospot info [-v] [--json] [--palette] [--stats] [--force] [-j N] [--module PATH] FILE...\n"
+        return "usage: geospot info [-v] [--json] [--palette] [--stats] [--force] [--no-progress]\n"
+               "                    [-j N] [--module PATH] FILE...\n"
                "\n"
                "For each pixel file, one line: its size, bands and bits, colours (RGB, the palette file\n"
                "the module read, or the grey ramp) and resolution. Warnings go to standard error.\n"
@@ -236,13 +241,15 @@ std::string helpText(const std::string& command) {
                "  --stats         also read every row: per-band minimum, maximum and mean\n"
                "  --force         --stats even for an image that would deliver far more bytes than\n"
                "                  its pixel file holds\n"
+               "  --no-progress   no progress bar on a terminal\n"
                "  -j N            read N files at a time (default: one per core)\n"
                "\n"
                "Name the pixel file (for example scene.bil), not its .hdr header.\n";
     }
     if (command == "convert") {
         return "usage: geospot convert FILE... (-o OUT | --out-dir DIR) [--format png|tiff|ppm|raw]\n"
-               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--force] [--sync] [-j N]\n"
+               "                       [--compress none|lzw|deflate|zstd] [--level N] [-q] [--no-progress]\n"
+               "                       [--force] [--sync] [-j N]\n"
                "\n"
                "Reads every row through the module and writes PNG, TIFF, PPM/PGM or raw. Palette images\n"
                "keep their colour map (PNG palette, TIFF ColorMap; PPM gets the colours); three-band\n"
@@ -258,7 +265,8 @@ std::string helpText(const std::string& command) {
                "  --compress C    TIFF compression: none, lzw (default), deflate or zstd; grey and RGB\n"
                "                  images get the horizontal predictor\n"
                "  --level N       coder level: " + levelRangesText() + "\n"
-               "  -q, --quiet     no 'FILE -> OUT' line per file\n"
+               "  -q, --quiet     no 'FILE -> OUT' line per file, and no progress bar\n"
+               "  --no-progress   no progress bar on a terminal\n"
                "  --force         convert even an image that would deliver far more bytes than its\n"
                "                  pixel file holds\n"
                "  -j N            N threads, shared by the files converted at once and the\n"
@@ -268,10 +276,12 @@ std::string helpText(const std::string& command) {
                "Each output is written to a temporary file beside it and renamed into place when\n"
                "complete: a failed or interrupted conversion leaves no partial file and an existing\n"
                "output as it was. An output that is one of the inputs, or an input's .hdr, .clr or\n"
-               ".pal, is refused.\n";
+               ".pal, is refused. An output that is a symbolic link is written at the file the link\n"
+               "names, and stays a link; one that is or leads to no regular file (a device,\n"
+               "/dev/stdout, a link into /proc) is refused.\n";
     }
     if (command == "checksum") {
-        return "usage: geospot checksum [--force] [-j N] [--module PATH] FILE...\n"
+        return "usage: geospot checksum [--force] [--no-progress] [-j N] [--module PATH] FILE...\n"
                "\n"
                "Prints, for each file, HASH  FILE: the XXH3-64 hash (16 hex digits) of the pixel bytes\n"
                "the module delivers, row after row. Equal hashes mean equal pixels, however the files\n"
@@ -280,6 +290,7 @@ std::string helpText(const std::string& command) {
                "\n"
                "  --force     hash even an image that would deliver far more bytes than its pixel\n"
                "              file holds\n"
+               "  --no-progress  no progress bar on a terminal\n"
                "  -j N        read N files at a time (default: one per core)\n";
     }
     return "usage: geospot [--module PATH] COMMAND [OPTIONS] FILE...\n"

@@ -26,6 +26,7 @@ struct Options {
     bool formatGiven = false;                     // convert --format
     bool sync = false;                            // convert --sync
     bool quiet = false;                           // convert -q
+    bool progress = true;                         // the bar on a terminal; off with -q or --no-progress
     bool force = false;                           // convert, checksum: lifts the bound on work
     OutputFormat format = OutputFormat::png;
     EncodeSettings encode;                        // convert --compress, --level

@@ -13,7 +13,7 @@
 
 namespace geospot_tool {
 
-Console::Console() : terminal(::isatty(STDERR_FILENO) == 1) {}
+Console::Console(bool statusLine) : terminal(statusLine && ::isatty(STDERR_FILENO) == 1) {}
 
 int Console::columns() const {
     struct winsize ws {};

@@ -1,6 +1,6 @@
 // The terminal shared by parallel jobs: results on standard output, errors on
 // standard error, whole lines at a time, and a status line kept below them
-// when standard error is a terminal.
+// when standard error is a terminal and the command line lets it be drawn.
 #pragma once
 
 #include <mutex>
@@ -10,7 +10,8 @@ namespace geospot_tool {
 
 class Console {
 public:
-    Console();
+    explicit Console(bool statusLine = true);
+    // Whether a status line is drawn.
     bool interactive() const { return terminal; }
     void result(const std::string& text);  // text ends with a line feed
     void error(const std::string& text);

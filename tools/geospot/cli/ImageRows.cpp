@@ -37,7 +37,7 @@ ImageRows::Reader& ImageRows::readerOf(unsigned worker) {
     return r;
 }
 
-void ImageRows::read(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
+void ImageRows::fetch(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
     if (interruptSignal() != 0) throw ImageError(kConversionInterrupted);
     Reader& r = readerOf(worker);
     const std::size_t rowBytes = first.rowBytes();
@@ -48,6 +48,14 @@ void ImageRows::read(unsigned worker, std::int32_t firstRow, std::uint32_t count
     }
     for (std::uint32_t i = 0; i < count; ++i) r.image->readRow(firstRow + static_cast<std::int32_t>(i), into + i * rowBytes);
     r.next = firstRow + static_cast<std::int32_t>(count);
+}
+
+void ImageRows::readAgain(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
+    fetch(worker, firstRow, count, into);
+}
+
+void ImageRows::read(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
+    fetch(worker, firstRow, count, into);
     const std::uint64_t before = rowsRead.fetch_add(count);
     const std::uint64_t height = static_cast<std::uint64_t>(first.info().height);
     const std::uint64_t every = kProgressEveryEncodedRows;

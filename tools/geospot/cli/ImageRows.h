@@ -23,6 +23,8 @@ public:
 
     // Also counts the rows for the progress bar and stops at an interrupt.
     void read(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override;
+    // Rows some worker reads through read as well: not counted.
+    void readAgain(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override;
 
 private:
     struct Reader {
@@ -32,6 +34,7 @@ private:
         std::vector<std::uint8_t> scratch;
     };
     Reader& readerOf(unsigned worker);
+    void fetch(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into);
 
     const ModuleLibrary& module;
     std::string path;

@@ -60,6 +60,8 @@ bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& c
                 outcome = JobOutcome{"", fileError(files[i], "out of memory"), false};
             } catch (const std::exception& e) {
                 outcome = JobOutcome{"", fileError(files[i], e.what()), false};
+            } catch (...) {
+                outcome = JobOutcome{"", fileError(files[i], "failed for a reason not known"), false};
             }
             bar.fileDone(i);
             std::lock_guard<std::mutex> guard(lock);

@@ -20,7 +20,7 @@ struct JobOutcome {
 
 using Job = std::function<JobOutcome(std::size_t index, ProgressSlot& progress)>;
 
-// True when every job succeeded. A job must not throw; one that does fails.
+// True when every job succeeded. A job that throws fails, with what it threw.
 // No job is begun once a result could not be written to standard output.
 // Jobs start with the largest file, so that no long one is left to run alone
 // at the end; their outcomes still come in the order the files were named.

@@ -1,5 +1,6 @@
 #include "ProgressBar.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -16,37 +17,62 @@ ProgressBar::ProgressBar(Console& c, std::size_t files)
 }
 
 ProgressBar::~ProgressBar() {
-    if (painter.joinable()) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            stopping = true;
-        }
-        wake.notify_all();
-        painter.join();
+    stopPainter();
+    std::lock_guard<std::mutex> guard(drawing);
+    if (shown) console.status("");
+}
+
+// Called by the last file's worker or, after the workers, by the destructor.
+void ProgressBar::stopPainter() noexcept {
+    if (!painter.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    painter.join();
+}
+
+void ProgressBar::fileDone(std::size_t file) noexcept {
+    slots[file].set(1, 1);
+    const std::size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (done == count) stopPainter();
+    std::lock_guard<std::mutex> guard(drawing);
+    if (!shown) return;
+    try {
+        draw();
+    } catch (...) {
+        // As in run: the work goes on without this drawing.
+    }
+    if (done == count) {
         console.status("");
+        shown = false;
     }
 }
 
-void ProgressBar::fileDone(std::size_t file) {
-    slots[file].set(1, 1);
-    finished.fetch_add(1, std::memory_order_relaxed);
-}
-
-void ProgressBar::run() {
-    std::unique_lock<std::mutex> guard(lock);
-    if (wake.wait_for(guard, kFirstDraw, [this] { return stopping; })) return;
-    while (!stopping) {
-        guard.unlock();
-        draw();
-        guard.lock();
-        wake.wait_for(guard, kRedraw, [this] { return stopping; });
+void ProgressBar::run() noexcept {
+    try {
+        std::unique_lock<std::mutex> guard(lock);
+        if (wake.wait_for(guard, kFirstDraw, [this] { return stopping; })) return;
+        while (!stopping) {
+            guard.unlock();
+            {
+                std::lock_guard<std::mutex> drawn(drawing);
+                shown = true;
+                draw();
+            }
+            guard.lock();
+            wake.wait_for(guard, kRedraw, [this] { return stopping; });
+        }
+    } catch (...) {
+        // A bar that cannot be drawn (no memory for its line) is no reason to fail the work.
     }
 }
 
 void ProgressBar::draw() {
     std::uint64_t sum = 0;
     for (std::size_t i = 0; i < count; ++i) sum += slots[i].value();
-    const std::uint64_t permille = count == 0 ? 1000 : sum / count;
+    const std::uint64_t permille = count == 0 ? 1000 : std::min<std::uint64_t>(sum / count, 1000);
     const std::string counter = "  " + std::to_string(finished.load(std::memory_order_relaxed)) + "/" +
                                 std::to_string(count) + " files";
     const std::string percent = " " + std::to_string(permille / 10) + "%";

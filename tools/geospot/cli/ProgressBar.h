@@ -15,11 +15,15 @@
 
 namespace geospot_tool {
 
-// A job's share of the bar: how far its file has come.
+// A job's share of the bar: how far its file has come, in thousandths. It
+// only grows, and stops at the whole: workers report out of order.
 class ProgressSlot {
 public:
     void set(std::uint64_t done, std::uint64_t total) {
-        permille.store(total == 0 ? 1000u : static_cast<unsigned>(done * 1000 / total), std::memory_order_relaxed);
+        const unsigned now = total == 0 || done >= total ? 1000u : static_cast<unsigned>(done * 1000 / total);
+        unsigned seen = permille.load(std::memory_order_relaxed);
+        while (now > seen && !permille.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+        }
     }
     unsigned value() const { return permille.load(std::memory_order_relaxed); }
 
@@ -27,6 +31,10 @@ private:
     std::atomic<unsigned> permille{0};
 };
 
+// Drawn on the console's status line, when it has one. Once shown, the bar
+// is drawn again at once when a file is done, so that the line after it
+// reads the new count; when the last file is done it is drawn full and
+// removed, before that file's outcome is printed.
 class ProgressBar {
 public:
     ProgressBar(Console& console, std::size_t files);
@@ -35,17 +43,20 @@ public:
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     ProgressSlot& slot(std::size_t file) { return slots[file]; }
-    void fileDone(std::size_t file);
+    void fileDone(std::size_t file) noexcept;
 
 private:
-    void draw();
-    void run();
+    void draw();  // with drawing held
+    void run() noexcept;
+    void stopPainter() noexcept;
 
     Console& console;
     std::unique_ptr<ProgressSlot[]> slotStorage;
     ProgressSlot* slots;
     std::size_t count;
     std::atomic<std::size_t> finished{0};
+    std::mutex drawing;  // one drawing at a time, and none after the last
+    bool shown = false;  // with drawing held: the bar is on the terminal
     std::mutex lock;
     std::condition_variable wake;
     bool stopping = false;

@@ -61,7 +61,7 @@ int run(int argc, const char* const* argv) {
         return usageError(e);
     }
     if (options.jobs == 0) options.jobs = defaultJobs();
-    Console console;
+    Console console(options.progress);
     const int status = runCommand(options, console);
     // Results that did not reach standard output are a failure like any other.
     if (!console.finishOutput() && status == kExitOk) return kExitFailed;

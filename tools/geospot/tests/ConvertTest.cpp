@@ -260,6 +260,37 @@ TEST(ConvertResolution, ATiffGetsBothResolutionsOrNeither) {
     }
 }
 
+// PNG holds the density in whole pixels per metre: the nearest one, whatever
+// the unit; one of less than half a pixel per metre, or none without an
+// absolute unit, leaves the chunk out.
+TEST(ConvertResolution, APngGetsTheNearestWholePixelsPerMetre) {
+    struct Case {
+        const char* dims;
+        bool held;
+        std::uint32_t x, y;
+    };
+    const Case cases[] = {
+        {"MAPUNITS meters\nXDIM 0.609756\nYDIM 0.714286\n", true, 2, 1},          // 1.64 and 1.4 px/m
+        {"MAPUNITS meters\nXDIM 0.00026458\nYDIM 0.0254\n", true, 3780, 39},      // 3779.56 and 39.37
+        {"MAPUNITS feet\nXDIM 0.0011574074\nYDIM 0.00027777778\n", true, 2835, 11811},  // 72 and 300 dpi
+        {"MAPUNITS inches\nXDIM 0.013888889\nYDIM 0.5\n", true, 2835, 79},        // 72 dpi, 78.74 px/m
+        {"MAPUNITS meters\nXDIM 2.5\nYDIM 1\n", false, 0, 0},                     // 0.4 px/m
+        {"XDIM 0.5\nYDIM 0.5\n", false, 0, 0},                                     // no unit
+    };
+    TempDir dir;
+    dir.write("r.bil", std::string(8, 'r'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dims);
+        dir.write("r.hdr", std::string("NCOLS 4\nNROWS 2\n") + c.dims);
+        const ToolResult run = runTool({"convert", "-q", dir.file("r.bil"), "-o", dir.file("r.png")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const DecodedImage d = decodePng(dir.file("r.png"));
+        EXPECT_EQ(d.hasDensity, c.held);
+        EXPECT_EQ(d.xPerMetre, c.x);
+        EXPECT_EQ(d.yPerMetre, c.y);
+    }
+}
+
 // A PNG side may be 2^31 - 1 pixels; libpng's default limit, a million, is
 // no limit of the format.
 TEST(ConvertSize, APngMayBeMoreThanAMillionPixelsWideOrHigh) {

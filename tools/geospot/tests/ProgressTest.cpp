@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgressBar.h"
 #include "TempDir.h"
 #include "ToolRun.h"
 
@@ -79,6 +80,17 @@ TEST(Progress, ABarShowsOnATerminalForLongWork) {
     EXPECT_NE(seen.find("0/1 files"), std::string::npos) << seen;
     EXPECT_NE(seen.find("%"), std::string::npos) << seen;
     EXPECT_NE(seen.find("["), std::string::npos) << seen;
+}
+
+// Workers report rows out of order, and a count may pass its total: the bar
+// neither goes back nor passes the whole.
+TEST(Progress, AFilesShareNeverGoesBackNorPassesTheWhole) {
+    geospot_tool::ProgressSlot slot;
+    slot.set(3, 4);
+    slot.set(1, 4);
+    EXPECT_EQ(slot.value(), 750u);
+    slot.set(5, 4);
+    EXPECT_EQ(slot.value(), 1000u);
 }
 
 TEST(Progress, NothingButResultsOffATerminal) {

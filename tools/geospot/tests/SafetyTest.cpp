@@ -43,6 +43,8 @@ TEST(Safety, AnOutputThatIsAnInputOrItsCompanionIsRefused) {
     samples::writeSample(samples::findSample("grey")->design, dir.file("p/img"));
     fs::rename(dir.file("p/img.bil"), dir.file("p/img.png"));  // a pixel file may have any extension
     fs::create_symlink(dir.file("terrain.bil"), dir.file("link.ppm"));
+    fs::create_symlink("terrain.hdr", dir.file("header.png"));
+    fs::create_symlink("header.png", dir.file("chain.png"));
     fs::create_hard_link(dir.file("terrain.clr"), dir.file("hard.png"));
     const std::string before[] = {readFile(dir.file("terrain.bil")), readFile(dir.file("terrain.hdr")),
                                   readFile(dir.file("terrain.clr")), readFile(dir.file("p/img.png"))};
@@ -56,6 +58,8 @@ TEST(Safety, AnOutputThatIsAnInputOrItsCompanionIsRefused) {
         {{"convert", in, "-o", dir.file("terrain.hdr"), "--format", "raw"}, "is the header " + dir.file("terrain.hdr")},
         {{"convert", in, "-o", dir.file("sub/../terrain.clr"), "-f", "png"}, "is the palette " + dir.file("terrain.clr")},
         {{"convert", in, "-o", dir.file("link.ppm")}, "is the input " + in},
+        {{"convert", in, "-o", dir.file("header.png")}, "is the header " + dir.file("terrain.hdr")},
+        {{"convert", in, "-o", dir.file("chain.png")}, "is the header " + dir.file("terrain.hdr")},
         {{"convert", in, "-o", dir.file("hard.png")}, "is the palette " + dir.file("terrain.clr")},
         {{"convert", dir.file("p/img.png"), "--out-dir", dir.file("p")}, "is the input " + dir.file("p/img.png")},
     };
@@ -69,9 +73,9 @@ TEST(Safety, AnOutputThatIsAnInputOrItsCompanionIsRefused) {
     EXPECT_EQ(readFile(dir.file("terrain.hdr")), before[1]);
     EXPECT_EQ(readFile(dir.file("terrain.clr")), before[2]);
     EXPECT_EQ(readFile(dir.file("p/img.png")), before[3]);
-    EXPECT_TRUE(fs::is_symlink(dir.file("link.ppm")));
-    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"hard.png", "link.ppm", "p", "sub", "terrain.bil",
-                                                                "terrain.clr", "terrain.hdr"}));
+    for (const char* link : {"link.ppm", "header.png", "chain.png"}) EXPECT_TRUE(fs::is_symlink(dir.file(link))) << link;
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"chain.png", "hard.png", "header.png", "link.ppm", "p",
+                                                                "sub", "terrain.bil", "terrain.clr", "terrain.hdr"}));
     EXPECT_EQ(listFolder(dir.file("p")), (std::vector<std::string>{"img.hdr", "img.png"}));
 }
 

@@ -7,6 +7,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <stdexcept>
 #include <iterator>
@@ -128,12 +129,20 @@ public:
             std::copy(row.begin(), row.end(), into + i * rowBytes);
         }
         next[worker] = first + static_cast<std::int32_t>(count);
+        counted += count;
     }
+    void readAgain(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override {
+        read(worker, first, count, into);
+        counted -= count;
+    }
+    // Rows read as the writer's own, once each if the writer counts rows right.
+    std::int64_t rowsCounted() const { return counted; }
 
 private:
     ImageCase image;
     ImageInfo info;
     std::vector<std::int32_t> next;  // each worker's own entry
+    std::atomic<std::int64_t> counted{0};
 };
 
 std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsigned threads, const std::string& path) {
@@ -146,6 +155,7 @@ std::vector<std::uint8_t> encode(const ImageCase& c, const OutputCase& o, unsign
     std::unique_ptr<ImageWriter> writer = makeWriter(o.format, out, info, model, settings);
     GeneratedRows rows(c, threads == 0 ? 1 : threads);
     writer->write(rows);
+    EXPECT_EQ(rows.rowsCounted(), kHeight) << "the progress of rows read by the workers";
     writer.reset();
     out.commit();
     return fileBytes(path);

@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "PixelFileVetting.h"
+#include "OutputTarget.h"
 
 namespace geospot_tool {
 
@@ -40,16 +41,6 @@ std::string fittedName(const std::string& name, const std::string& dir) {
 
 } // namespace
 
-void AtomicOutputFile::refuseNonRegularTarget() const {
-    // Renaming over a device, FIFO or socket (or a link to one: /dev/null,
-    // /dev/stdout) would replace it with a plain file.
-    struct stat st {};
-    if (::stat(targetPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
-    if (S_ISDIR(st.st_mode)) fail("could not be written", EISDIR);
-    throw WriteError("output " + targetPath + " is " + kindOf(st.st_mode) +
-                     ", not a regular file; -o - writes to standard output");
-}
-
 AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
     : targetPath(std::move(target)), durable(syncToDisk) {
     if (isStandardOutput(targetPath)) {
@@ -59,16 +50,17 @@ AtomicOutputFile::AtomicOutputFile(std::string target, bool syncToDisk)
         fd = STDOUT_FILENO;
         return;
     }
-    refuseNonRegularTarget();
-    const auto slash = targetPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+    writtenPath = fileWrittenFor(targetPath);
+    const auto slash = writtenPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : writtenPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? writtenPath : writtenPath.substr(slash + 1);
     std::string pattern = dir + "." + fittedName(name, dir) + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     fd = ::mkstemp(buf.data());
     if (fd < 0) fail("could not be written", errno);
     tempPath = buf.data();
+    cleanup = std::make_unique<TerminateCleanup>(tempPath);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     file = ::fdopen(fd, "w+b");
     if (file == nullptr) {
@@ -97,13 +89,17 @@ void AtomicOutputFile::commit() {
     const int closed = std::fclose(file);
     file = nullptr;
     if (closed != 0) fail("could not be written", errno);
-    refuseNonRegularTarget();
-    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0) fail("could not be put in place", errno);
+    // What may have come in the meantime.
+    refuseNonRegularFile(writtenPath, targetPath);
+    if (::rename(tempPath.c_str(), writtenPath.c_str()) != 0) fail("could not be put in place", errno);
     committed = true;
+    cleanup.reset();
 }
 
 void AtomicOutputFile::fail(const std::string& what, int error) const {
-    throw WriteError("output " + targetPath + " " + what + ": " + std::strerror(error != 0 ? error : EIO));
+    // Through a link the folder written is the linked file's: say which.
+    const std::string via = writtenPath.empty() || writtenPath == targetPath ? "" : " (a link to " + writtenPath + ")";
+    throw WriteError("output " + targetPath + via + " " + what + ": " + std::strerror(error != 0 ? error : EIO));
 }
 
 } // namespace geospot_tool

@@ -1,12 +1,16 @@
 // An output file that appears only when complete: written to a temporary
 // file beside the target and renamed over it on commit. Until then an
 // existing target is left as it was; without a commit the temporary file is
-// removed. The name "-" stands for standard output, written as it comes.
+// removed, even when the process ends by std::terminate. A target that is a
+// symbolic link is written at the file the link names, and stays a link.
+// The name "-" stands for standard output, written as it comes.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "TerminateCleanup.h"
 #include "WriteError.h"
 
 namespace geospot_tool {
@@ -29,11 +33,11 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what, int error) const;
-    // Throws WriteError when the target exists and is no regular file.
-    void refuseNonRegularTarget() const;
 
-    std::string targetPath;
+    std::string targetPath;   // as named, for messages
+    std::string writtenPath;  // the file renamed over: the end of the target's links
     std::string tempPath;
+    std::unique_ptr<TerminateCleanup> cleanup;  // of tempPath
     int fd = -1;
     std::FILE* file = nullptr;
     bool durable;

@@ -126,8 +126,12 @@ void fetchBlock(const StreamLayout& s, bool swap, RowSource& rows, unsigned work
         have = context;
     }
     std::uint8_t* fresh = block.input.data() + have * s.rowBytes;
-    rows.read(worker, static_cast<std::int32_t>(firstRow - context + have), static_cast<std::uint32_t>(total - have),
-              fresh);
+    // The context rows are some other block's own: read again, they count once.
+    if (have < context) {
+        rows.readAgain(worker, static_cast<std::int32_t>(firstRow - context + have),
+                       static_cast<std::uint32_t>(context - have), fresh);
+    }
+    rows.read(worker, static_cast<std::int32_t>(firstRow), block.rows, block.input.data() + context * s.rowBytes);
     if (swap) {
         for (std::size_t r = have; r < total; ++r) {
             std::uint8_t* row = block.input.data() + r * s.rowBytes;

@@ -14,6 +14,11 @@ public:
     // `worker`; each worker asks for rows further down than those it had before.
     // Throws ImageError.
     virtual void read(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) = 0;
+    // As read, for rows that another worker reads too (those a PNG block
+    // filters again before its own): they are not counted as progress twice.
+    virtual void readAgain(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) {
+        read(worker, first, count, into);
+    }
 
 protected:
     RowSource() = default;

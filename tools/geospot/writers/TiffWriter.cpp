@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -159,7 +160,8 @@ public:
 
     void write(RowSource& rows) override {
         chunks->run(rows);
-        if (TIFFFlush(tif.get()) != 1) fail();
+        errno = 0;
+        if (TIFFFlush(tif.get()) != 1) failWriting();
         tif.reset();
     }
 
@@ -193,13 +195,22 @@ private:
         std::uint32_t strip = static_cast<std::uint32_t>(group.index) * stripsPerGroup;
         std::size_t at = 0;
         for (const std::size_t bytes : group.pieces) {
-            if (TIFFWriteRawStrip(tif.get(), strip++, group.output.data() + at, static_cast<tmsize_t>(bytes)) < 0) fail();
+            errno = 0;
+            if (TIFFWriteRawStrip(tif.get(), strip++, group.output.data() + at, static_cast<tmsize_t>(bytes)) < 0) {
+                failWriting();
+            }
             at += bytes;
         }
     }
     [[noreturn]] void fail(const std::string& why) const { failOutput(target, why); }
     [[noreturn]] void fail() const {
         fail(tiffMessage[0] != '\0' ? std::string(tiffMessage) : std::string(std::strerror(errno)));
+    }
+    // libtiff says only "Write error at scanline 60": the user wants the
+    // system's reason (a full disk), as the other formats give it.
+    [[noreturn]] void failWriting() const {
+        if (errno != 0) fail(std::strerror(errno));
+        fail();
     }
 
     std::string target;
