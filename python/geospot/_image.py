@@ -3,6 +3,8 @@ reading from its pixel file only the rows an index asks for."""
 
 import operator
 
+import numpy as np
+
 from . import _geospot
 
 
@@ -11,6 +13,8 @@ def _row_index(key, height):
     whether the row axis stays (a slice) or goes (an integer)."""
     if isinstance(key, slice):
         return range(*key.indices(height)), True
+    if isinstance(key, (bool, np.bool_)):  # numpy takes it for a mask, not a row
+        raise TypeError(f"rows are picked by an integer or a slice, not {type(key).__name__}")
     try:
         row = operator.index(key)
     except TypeError:
@@ -106,6 +110,4 @@ def _expanded(key, axes):
 
 
 def _empty_like_rows(one_row, count):
-    import numpy as np
-
     return np.empty((count,) + one_row.shape[1:], dtype=one_row.dtype)

@@ -37,6 +37,7 @@ def test_indexing_gives_what_indexing_the_read_gives(examples_dir, name):
     ([1, 2], TypeError, "integer or a slice, not list"),
     (None, TypeError, "not None"),
     (2.0, TypeError, "not float"),
+    (True, TypeError, "not bool"),
 ])
 def test_an_index_the_array_would_refuse_is_refused(examples_dir, key, error, words):
     image = geospot.open(examples_dir / "bars.bil")  # 64 rows of one band
