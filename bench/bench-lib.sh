@@ -25,9 +25,16 @@ make_work() {
 }
 
 # timed NAME HYPERFINE_ARGS...: $runs runs of each command into $work/NAME.json.
+# With `fresh` set to a folder, every run starts with that folder emptied:
+# a conversion then writes a new file, as a user's usually does. (Replacing a
+# file costs the kernel's work on the old one's pages, and on ext4 the rename
+# writes the new file out first: a tenth of a second for 150 MB, all on the
+# thread that renames.)
 timed() {
   local name="$1"; shift
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$@" \
+  local prepare=()
+  [ -n "${fresh:-}" ] && mkdir -p "$fresh" && prepare=(--prepare "find $fresh -mindepth 1 -delete")
+  hyperfine --style none --warmup 1 --runs "$runs" "${prepare[@]}" --export-json "$work/$name.json" "$@" \
     >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
 }
 

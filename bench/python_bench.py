@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The Python package against its limits: Image.read() of a large three-band
-image beside `geospot checksum` of it, and to_dask(...).mean().compute() on
-a LocalCluster of 4 worker processes beside 1. Prints each ratio with PASS or
+"""The Python package against its limits: Image.read() of a large one-band
+image beside numpy.fromfile of the same bytes, of a large three-band image
+beside `geospot checksum` of it, and to_dask(...).mean().compute() on a
+LocalCluster of 4 worker processes beside 1. Prints each ratio with PASS or
 MISS; exits non-zero only when something could not be run.
 
 Usage: bench/python_bench.py [--build build-bench] [--size 8192] [--runs 5] [--workers 4] [--rows-per-chunk 1024]
@@ -10,6 +11,8 @@ Run with Debian's /usr/bin/python3 (it has numpy, dask and distributed).
 
 import argparse
 import os
+
+import numpy
 import statistics
 import subprocess
 import sys
@@ -59,6 +62,21 @@ def main():
                         "--height", str(args.size), "--out", base], check=True)
         path = base + ".bil"
         megabytes = os.path.getsize(path) / 2**20
+
+        grey = os.path.join(work, "grey")
+        subprocess.run([os.path.join(args.build, "geospot-make-samples"), "--kind", "grey", "--width", str(args.size),
+                        "--height", str(args.size), "--out", grey], check=True)
+        grey_path = grey + ".bil"
+        grey_image = geospot.open(grey_path)
+        fromfile = median_seconds(lambda: numpy.fromfile(grey_path, dtype=numpy.uint8), args.runs)
+        read = median_seconds(lambda: grey_image.read(), args.runs)
+        ratio = fromfile / read
+        grey_mib = os.path.getsize(grey_path) / 2**20
+        print(f"Image.read() / numpy.fromfile, {args.size} x {args.size} one-band ({grey_mib:.0f} MiB): "
+              f"{ratio:.2f} ({grey_mib / read / 1024:.2f} against {grey_mib / fromfile / 1024:.2f} GiB/s), "
+              f"target >= 1: {verdict(ratio, 1.0)}")
+        one = median_seconds(lambda: grey_image.read(threads=1), args.runs)
+        print(f"  the same read on one thread (threads=1): {fromfile / one:.2f} (shown)")
 
         checksum = median_seconds(lambda: subprocess.run([geospot_tool, "checksum", "-j", "1", path], check=True,
                                                          stdout=subprocess.DEVNULL), args.runs)

@@ -36,12 +36,17 @@ done
 rm "$work/small/tile.bil" "$work/small/tile.hdr"
 cat "$work"/*.bil "$work"/small/*.bil >/dev/null  # into the page cache
 
-timed checksum-rgb -n cat "cat $work/rgb.bil > /dev/null" -n checksum "$geospot checksum -j 1 $work/rgb.bil"
-timed checksum-grey -n cat "cat $work/grey.bil > /dev/null" -n checksum "$geospot checksum -j 1 $work/grey.bil"
+# checksum: on every core (rows read ahead by the threads), and on one.
+timed checksum-rgb -n cat "cat $work/rgb.bil > /dev/null" -n checksum "$geospot checksum $work/rgb.bil" \
+  -n checksum-j1 "$geospot checksum -j 1 $work/rgb.bil"
+timed checksum-grey -n cat "cat $work/grey.bil > /dev/null" -n checksum "$geospot checksum $work/grey.bil" \
+  -n checksum-j1 "$geospot checksum -j 1 $work/grey.bil"
+fresh="$work/out"
 for format in ppm png tiff; do
   timed "convert-rgb-$format" -n cat "cat $work/rgb.bil > /dev/null" \
     -n convert "$geospot convert -j 1 --format $format --out-dir $work/out $work/rgb.bil"
 done
+unset fresh
 
 jobs_list="1"
 n=2
@@ -77,8 +82,9 @@ for name, label in (("checksum-rgb", "three-band"), ("checksum-grey", "single-ba
     m = means(name)
     ratio = m["cat"] / m["checksum"]
     mib = image_mib if name.endswith("rgb") else image_mib / 3
-    target, ok = (">= 0.5x", ratio >= 0.5) if name.endswith("rgb") else ("", None)
-    row(f"checksum {label} {size}x{size} ({mib:.0f} MiB) / cat", f"{ratio:.2f}x ({mib / m['checksum']:.0f} MiB/s)", target, ok)
+    row(f"checksum {label} {size}x{size} ({mib:.0f} MiB) / cat", f"{ratio:.2f}x ({mib / m['checksum']:.0f} MiB/s)",
+        ">= 0.9x", ratio >= 0.9)
+    row(f"checksum -j 1 {label} / cat", f"{m['cat'] / m['checksum-j1']:.2f}x", "", None)
 for fmt in ("ppm", "png", "tiff"):
     m = means(f"convert-rgb-{fmt}")
     row(f"convert three-band to {fmt.upper()} / cat", f"{m['cat'] / m['convert']:.2f}x ({m['convert']:.2f} s)", "", None)

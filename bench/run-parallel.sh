@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # One large image on many threads: geospot convert of 8192 x 8192 images
-# (smooth: the scene; noisy: a gradient plus noise; palette: one band with a
-# .clr) to TIFF deflate, TIFF zstd and PNG with -j 1, 2, 4, 8 and the core
-# count; the peak memory with every thread; the noisy PNG against libpng's
-# own all-filters size; uncompressed TIFF and PPM against cp. Prints the
-# figures with PASS/MISS; exits non-zero only when something could not be run.
+# (smooth: the scene; noisy: a gradient plus noise; ramp: every row x mod 256;
+# palette: one band with a .clr) to TIFF deflate, TIFF zstd and PNG with -j 1,
+# 2, 4, 8 and the core count, each into a new file; the peak memory with every
+# thread; PNG against libpng's own all-filters encoding at level 6 (zlib's
+# level 6, geospot's own encoder before it chose engines by the block), in
+# time and size; PNG against TIFF deflate on every core; uncompressed TIFF and
+# PPM against cp. Prints the figures with PASS/MISS; exits non-zero only when
+# something could not be run.
 #
 # Usage: bench/run-parallel.sh [BUILD_DIR]    (default: build-bench)
 # Environment: GEOSPOT_PAR_SIZE (default 8192), GEOSPOT_PAR_RUNS (default 3),
@@ -16,19 +19,20 @@ cd "$(dirname "$0")/.."
 build="${1:-build-bench}"
 geospot="$build/geospot"
 samples="$build/geospot-make-samples"
-noisy="$build/geospot-noisy-image"
+pictures="$build/geospot-bench-picture"
 reference="$build/geospot-png-reference"
 size="${GEOSPOT_PAR_SIZE:-8192}"
 runs="${GEOSPOT_PAR_RUNS:-3}"
 maxjobs="${GEOSPOT_PAR_JOBS:-$(nproc)}"
 . bench/bench-lib.sh
-need_built "$geospot" "$samples" "$noisy" "$reference"
+need_built "$geospot" "$samples" "$pictures" "$reference"
 need_commands hyperfine python3 /usr/bin/time
 make_work "${GEOSPOT_PAR_DIR:-}" parallel
 echo "work folder: $work; images ${size}x${size}; $runs runs each; -j up to $maxjobs" >&2
 
 "$samples" --kind rgb --width "$size" --height "$size" --out "$work/smooth"
-"$noisy" "$size" "$work/noisy"
+"$pictures" noisy "$size" "$work/noisy"
+"$pictures" ramp "$size" "$work/ramp"
 "$samples" --kind clr --width "$size" --height "$size" --out "$work/palette"
 mkdir -p "$work/out"
 cat "$work"/*.bil >/dev/null  # into the page cache
@@ -39,7 +43,9 @@ while [ "$n" -le 8 ] && [ "$n" -le "$maxjobs" ]; do jobs_list="$jobs_list $n"; n
 [ "$maxjobs" -gt 8 ] && jobs_list="$jobs_list $maxjobs"
 
 codecs=("tiff-deflate:--format tiff --compress deflate" "tiff-zstd:--format tiff --compress zstd" "png:--format png")
-for image in smooth noisy palette; do
+images=(smooth noisy ramp palette)
+fresh="$work/out"
+for image in "${images[@]}"; do
   for codec in "${codecs[@]}"; do
     name="${codec%%:*}"; options="${codec#*:}"
     args=()
@@ -50,8 +56,9 @@ for image in smooth noisy palette; do
   done
 done
 
+unset fresh
 : >"$work/memory.txt"
-for image in smooth noisy palette; do
+for image in "${images[@]}"; do
   for codec in "${codecs[@]}"; do
     name="${codec%%:*}"; options="${codec#*:}"
     # shellcheck disable=SC2086  # the options are words
@@ -60,17 +67,22 @@ for image in smooth noisy palette; do
   done
 done
 
-"$geospot" convert -q -j "$maxjobs" --format png --out-dir "$work/out" "$work/noisy.bil"
-ours="$(stat -c %s "$work/out/noisy.png")"
-theirs="$("$reference" "$work/out/noisy.png" 6)"
+: >"$work/reference.txt"
+for image in smooth noisy ramp; do
+  "$geospot" convert -q -j "$maxjobs" --format png -o "$work/out/$image-ours.png" "$work/$image.bil"
+  for _ in $(seq "$runs"); do
+    echo "$image $(stat -c %s "$work/out/$image-ours.png") $("$reference" "$work/out/$image-ours.png" 6)" >>"$work/reference.txt"
+  done
+done
 
+fresh="$work/out"
 timed uncompressed -N -n cp "cp $work/noisy.bil $work/out/copy.bil" \
   -n tiff-none "$geospot convert -q --format tiff --compress none --out-dir $work/out $work/noisy.bil" \
   -n ppm "$geospot convert -q --format ppm --out-dir $work/out $work/noisy.bil"
 
-python3 - "$work" "$jobs_list" "$ours" "$theirs" <<'EOF'
-import json, sys
-work, jobs, ours, theirs = sys.argv[1], [int(j) for j in sys.argv[2].split()], int(sys.argv[3]), int(sys.argv[4])
+python3 - "$work" "$jobs_list" <<'EOF'
+import json, statistics, sys
+work, jobs = sys.argv[1], [int(j) for j in sys.argv[2].split()]
 
 def medians(name):
     with open(f"{work}/{name}.json") as f:
@@ -80,7 +92,8 @@ rows = []
 def row(figure, value, target, ok):
     rows.append((figure, value, target, "info" if ok is None else ("PASS" if ok else "MISS")))
 
-for image in ("smooth", "noisy", "palette"):
+top = jobs[-1]
+for image in ("smooth", "noisy", "ramp", "palette"):
     for codec in ("tiff-deflate", "tiff-zstd", "png"):
         m = medians(f"{image}-{codec}")
         t1 = m["j1"]
@@ -93,17 +106,37 @@ for image in ("smooth", "noisy", "palette"):
                     ">= 0.6 of Nx", speedup >= 0.6 * n)
                 if n == 8:
                     at8 = speedup
+            elif image == "noisy" and codec != "tiff-zstd":
+                # Every core on one image: the noisy picture compresses slowest, so the most is to share.
+                row(f"{image} {codec} -j {n} / -j 1", f"{speedup:.2f}x = {speedup / n:.2f} of {n}x ({m[f'j{n}']:.2f} s)",
+                    f">= {0.6 * n:.1f}x", speedup >= 0.6 * n)
             else:
                 row(f"{image} {codec} -j {n} / -j 1", f"{speedup:.2f}x = {speedup / n:.2f} of {n}x ({m[f'j{n}']:.2f} s)",
                     "above -j 8", None if at8 is None else speedup > at8)
+
+reference = {}
+with open(f"{work}/reference.txt") as f:
+    for line in f:
+        image, ours, theirs, seconds = line.split()
+        reference.setdefault(image, []).append((int(ours), int(theirs), float(seconds)))
+for image, runs in reference.items():
+    ours, theirs = runs[0][0], runs[0][1]
+    libpng_s = statistics.median(r[2] for r in runs)
+    png_s = medians(f"{image}-png")["j1"]
+    row(f"{image} png -j 1 / libpng all filters, zlib level 6", f"{libpng_s / png_s:.2f}x faster ({png_s:.2f} s, libpng {libpng_s:.2f} s)",
+        ">= 3x", libpng_s / png_s >= 3)
+    row(f"{image} png size / libpng all filters, zlib level 6", f"{ours / theirs:.4f} ({ours} / {theirs} bytes)", "<= 1.02",
+        ours <= 1.02 * theirs)
+    tiff_s = medians(f"{image}-tiff-deflate")[f"j{top}"]
+    png_top = medians(f"{image}-png")[f"j{top}"]
+    row(f"{image} png -j {top} / tiff deflate -j {top}, time", f"{png_top / tiff_s:.2f} ({png_top:.2f} s / {tiff_s:.2f} s)",
+        "<= 2", png_top <= 2 * tiff_s)
 
 with open(f"{work}/memory.txt") as f:
     for line in f:
         image, codec, kib = line.split()
         row(f"peak memory {image} {codec} -j {jobs[-1]}", f"{int(kib) / 1024:.1f} MiB", "< 64 MiB", int(kib) < 64 * 1024)
 
-row("noisy PNG / libpng all filters, level 6", f"{ours / theirs:.4f} ({ours} / {theirs} bytes)", "<= 1.01",
-    ours <= 1.01 * theirs)
 
 u = medians("uncompressed")
 for name, label in (("tiff-none", "TIFF --compress none"), ("ppm", "PPM")):

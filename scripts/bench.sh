@@ -11,7 +11,7 @@ scripts/install-deps.sh base
 build="${GEOSPOT_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGEOSPOT_BUILD_BENCH=ON -DGEOSPOT_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target geospot_bench geospot geospot_make_samples geospot_module \
-  geospot_noisy_image geospot_png_reference >/dev/null
+  geospot_bench_picture geospot_png_reference >/dev/null
 
 echo "== machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
 if [ "${1:-}" = "--parallel-only" ]; then

@@ -6,7 +6,7 @@ set -euo pipefail
 
 want="${1:-base}"
 base=(cmake g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
-      zlib1g-dev libdeflate-dev libzstd-dev
+      zlib1g-dev libdeflate-dev libzstd-dev libisal-dev
       libclang-rt-14-dev hyperfine time dpkg-dev file libxxhash-dev xxhash
       pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-xarray)
 # The Windows DLL: clang-cl (clang-tools-14), lld-link (lld-14), llvm-dlltool,

@@ -17,7 +17,8 @@ SMALLEST_CHUNK_BYTES = 4 * 2**20
 def _read_rows(path, module, force, start, stop):
     from . import open as open_image  # in the worker; the image opens there
 
-    return open_image(path, module, force=force).read(rows=slice(start, stop))
+    # Dask shares the chunks among its workers: each chunk is read on one thread.
+    return open_image(path, module, force=force).read(rows=slice(start, stop), threads=1)
 
 
 def _read_rows_of_one(path, module, force, start, stop):

@@ -35,29 +35,33 @@ class Image(_geospot.Image):
     __slots__ = ()
     __module__ = "geospot"
 
-    def read(self, rows=None):
+    def read(self, rows=None, *, threads=None):
         """The image, or the rows `rows` picks, as a numpy array: (rows, width, 3)
         uint8 for three bands, (rows, width) for one band (uint8 up to 8 bits,
         uint16, uint32). `rows` is None (every row), a slice (any step, negative
         too) or an integer (one row, as (width[, 3]), as image[row] gives).
-        Only the rows picked are fetched from the pixel file."""
+        Only the rows picked are fetched from the pixel file. A read of 16 MiB
+        or more of consecutive rows is shared by up to `threads` threads (by
+        default up to 8, one per core), each reading a stretch of the rows;
+        threads=1 reads on the calling thread alone."""
         if rows is None:
-            return super().read()
-        pixels, keeps_axis = self._picked_rows(rows)
+            return super().read(threads=threads)
+        pixels, keeps_axis = self._picked_rows(rows, threads)
         return pixels if keeps_axis else pixels[0]
 
-    def _picked_rows(self, rows):
+    def _picked_rows(self, rows, threads=None):
         """The rows `rows` picks, always with their axis, and whether the
         index keeps that axis (a slice) or drops it (an integer)."""
         picked, keeps_axis = _row_index(rows, len(self))
         if picked.step == 1 or len(picked) < 2:
-            return super().read(rows=slice(picked.start, picked.start + len(picked))), keeps_axis
+            rows = slice(picked.start, picked.start + len(picked))
+            return super().read(rows=rows, threads=threads), keeps_axis
         # The module delivers rows from the top down: the rows of a step are
         # read in that order, each moving past the ones between them.
         pixels = None
         ascending = picked[::-1] if picked.step < 0 else picked
         for k, row in enumerate(ascending):
-            one = super().read(rows=slice(row, row + 1))
+            one = super().read(rows=slice(row, row + 1), threads=threads)
             if pixels is None:
                 pixels = _empty_like_rows(one, len(picked))
             pixels[k] = one[0]

@@ -119,13 +119,17 @@ PYBIND11_MODULE(_geospot, m) {
                                "The colour map as a (256, 4) uint8 array, or None for three bands.")
         .def_property_readonly("shape", &PythonImage::shape, "The shape of read(): (height, width[, 3]).")
         .def_property_readonly("dtype", &PythonImage::dtype, "The dtype of read().")
-        .def("read", [](PythonImage& i, const py::object& rows) {
+        .def("read", [](PythonImage& i, const py::object& rows, const py::object& threads) {
                  const auto range = rowRange(i, rows);
-                 return i.read(range.first, range.second);
+                 const unsigned most = threads.is_none() ? 0u : threads.cast<unsigned>();
+                 if (!threads.is_none() && most == 0) throw py::value_error("threads must be at least 1");
+                 return i.read(range.first, range.second, most);
              },
-             py::arg("rows") = py::none(),
+             py::arg("rows") = py::none(), py::kw_only(), py::arg("threads") = py::none(),
              "The image, or the rows of a slice, as a numpy array: (rows, width, 3) uint8 for three bands, "
-             "(rows, width) for one band (uint8 up to 8 bits, uint16, uint32).")
+             "(rows, width) for one band (uint8 up to 8 bits, uint16, uint32). A read of 16 MiB or more is "
+             "shared by up to `threads` threads (by default up to 8, one per core), each reading a stretch of "
+             "the rows; threads=1 reads on the calling thread alone.")
         .def("close", &PythonImage::close, py::call_guard<py::gil_scoped_release>(),
              "Closes the pixel file and lets the module go; the attributes stay, reads raise ReadError.")
         .def_property_readonly("closed", &PythonImage::closed,

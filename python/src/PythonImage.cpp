@@ -1,6 +1,8 @@
 #include "PythonImage.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "PackedSamples.h"
 
@@ -28,6 +30,35 @@ std::size_t itemBytes(const ImageInfo& info) {
     if (info.samplesPerPixel == 1 && info.bitsPerSample == 32) return 4;
     return 1;
 }
+
+// A read of at least this many bytes is shared by threads, each reading a
+// stretch of the rows through a reader of its own: one thread copies rows out
+// of the page cache and into the array's fresh pages more slowly than numpy
+// reads a file, and several do it side by side.
+constexpr std::size_t kSharedReadBytes = 16 * 1024 * 1024;
+constexpr std::int32_t kFewestRowsPerThread = 64;
+constexpr unsigned kMostReadThreads = 8;
+
+unsigned readThreadsFor(std::int32_t rows, std::size_t rowBytes, unsigned mostThreads) {
+    if (rows <= 0 || static_cast<std::size_t>(rows) * rowBytes < kSharedReadBytes) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto byRows = static_cast<unsigned>(std::max(1, rows / kFewestRowsPerThread));
+    return std::min({cores, byRows, mostThreads == 0 ? kMostReadThreads : mostThreads});
+}
+
+// What a reader opened again must find for the file to be the image being read.
+struct ImageShape {
+    int width, height, bits, bands;
+    std::size_t rowBytes;
+    std::uint64_t fileSize;
+    explicit ImageShape(const GeoSpotImage& i)
+        : width(i.info().width), height(i.info().height), bits(i.info().bitsPerSample), bands(i.info().samplesPerPixel),
+          rowBytes(i.rowBytes()), fileSize(i.pixelFileSize()) {}
+    bool operator==(const ImageShape& o) const {
+        return width == o.width && height == o.height && bits == o.bits && bands == o.bands && rowBytes == o.rowBytes &&
+               fileSize == o.fileSize;
+    }
+};
 
 } // namespace
 
@@ -127,7 +158,7 @@ py::tuple PythonImage::pixelSize() const {
                           geospot_tool::resolutionUnitWord(i.resolutionUnit));
 }
 
-py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
+py::array PythonImage::read(std::int32_t start, std::int32_t stop, unsigned mostThreads) {
     requireArrayLayout();
     const ImageInfo& i = info();
     if (i.width < 0 || i.height < 0) fail("has a negative size in its header");
@@ -140,7 +171,7 @@ py::array PythonImage::read(std::int32_t start, std::int32_t stop) {
     {
         py::gil_scoped_release released;
         const std::lock_guard<std::mutex> one(reading);
-        readRows(start, start + static_cast<std::int32_t>(rows), data, outRowBytes);
+        readRows(start, start + static_cast<std::int32_t>(rows), data, outRowBytes, mostThreads);
     }
     return out;
 }
@@ -153,7 +184,8 @@ void PythonImage::moveTo(std::int32_t row) {
     nextRow = row;
 }
 
-void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes) {
+void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes,
+                           unsigned mostThreads) {
     if (!image) fail("is closed");
     try {
         image->requireRows();
@@ -163,21 +195,70 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
                  " were expected");
         }
         if (scratch.size() < rowBytes || scratch.empty()) scratch.resize(std::max<std::size_t>(rowBytes, 1));
-        moveTo(start);
-        const auto width = static_cast<std::size_t>(info().width);
-        for (std::int32_t y = start; y < stop; ++y) {
-            std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
-            if (layout == RowLayout::asDelivered) {
-                image->readRow(y, row);
-            } else {
-                image->readRow(y, scratch.data());
-                geospot_tool::unpackSamples(scratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
+        const unsigned threads = readThreadsFor(stop - start, rowBytes, mostThreads);
+        // The image's own reader takes the last stretch, so that it stands at
+        // `stop` for the next read, as after reading every row itself.
+        const std::int32_t own = threads <= 1 ? start : start + (stop - start) / static_cast<std::int32_t>(threads) *
+                                                                    static_cast<std::int32_t>(threads - 1);
+        std::vector<std::exception_ptr> failures(threads);
+        const ImageShape shape(*image);
+        std::vector<std::thread> helpers;
+        // Joined on every way out, a failure to start one of them included.
+        struct Joined {
+            std::vector<std::thread>& pool;
+            ~Joined() {
+                for (std::thread& h : pool) {
+                    if (h.joinable()) h.join();
+                }
             }
-            nextRow = y + 1;
+        } joined{helpers};
+        for (unsigned t = 0; t + 1 < threads; ++t) {
+            const std::int32_t per = (stop - start) / static_cast<std::int32_t>(threads);
+            const std::int32_t from = start + per * static_cast<std::int32_t>(t);
+            helpers.emplace_back([this, t, from, per, out, outRowBytes, start, &failures, &shape] {
+                try {
+                    GeoSpotImage reader(*module, filePath);
+                    reader.requireRows();
+                    // The file is opened again: it must still be the image being read.
+                    if (!(ImageShape(reader) == shape)) throw ImageError("changed while it was being read");
+                    std::vector<std::uint8_t> rowScratch(std::max<std::size_t>(reader.rowBytes(), 1));
+                    reader.passRows(0, from, rowScratch.data());
+                    readStretch(reader, from, from + per, out + static_cast<std::size_t>(from - start) * outRowBytes,
+                                outRowBytes, rowScratch);
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        }
+        try {
+            moveTo(own);
+            readStretch(*image, own, stop, out + static_cast<std::size_t>(own - start) * outRowBytes, outRowBytes,
+                        scratch);
+            nextRow = stop;
+        } catch (...) {
+            failures[threads - 1] = std::current_exception();
+        }
+        for (std::thread& h : helpers) h.join();
+        for (const std::exception_ptr& f : failures) {
+            if (f) std::rethrow_exception(f);
         }
     } catch (const ImageError& e) {
         nextRow = 0;
         fail(e.what(), e.systemError());
+    }
+}
+
+void PythonImage::readStretch(GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
+                              std::size_t outRowBytes, std::vector<std::uint8_t>& rowScratch) const {
+    const auto width = static_cast<std::size_t>(info().width);
+    for (std::int32_t y = start; y < stop; ++y) {
+        std::uint8_t* row = out + static_cast<std::size_t>(y - start) * outRowBytes;
+        if (layout == RowLayout::asDelivered) {
+            reader.readRow(y, row);
+        } else {
+            reader.readRow(y, rowScratch.data());
+            geospot_tool::unpackSamples(rowScratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
+        }
     }
 }
 

@@ -69,7 +69,8 @@ public:
 
     // Rows [start, stop) of the image; throws ReadError. The GIL is released
     // while the module delivers them.
-    pybind11::array read(std::int32_t start, std::int32_t stop);
+    // mostThreads: 0 for the default share, else at most that many threads.
+    pybind11::array read(std::int32_t start, std::int32_t stop, unsigned mostThreads = 0);
     // Lets the reader, the pixel file and the module go; later reads raise
     // ReadError. Runs without the GIL.
     void close();
@@ -80,7 +81,11 @@ private:
     void requireArrayLayout() const;
     // Brings the module to row `row` without fetching what lies before it.
     void moveTo(std::int32_t row);
-    void readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes);
+    void readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes,
+                  unsigned mostThreads);
+    // Rows [start, stop) through `reader`, which stands at start, into out.
+    void readStretch(geospot_tool::GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
+                     std::size_t outRowBytes, std::vector<std::uint8_t>& rowScratch) const;
 
     std::string filePath;
     std::unique_ptr<geospot_tool::ModuleLibrary> module;  // outlives the image read through it

@@ -51,6 +51,11 @@ def test_read_takes_the_same_rows_as_indexing(examples_dir):
         image.read(rows=120)
     with pytest.raises(TypeError, match="integer or a slice"):
         image.read(rows="0:5")
+    full = image.read(threads=1)
+    for rows in (slice(3, 90, 7), slice(None, None, -2), 9):
+        np.testing.assert_array_equal(image.read(rows=rows, threads=2), full[rows])
+    with pytest.raises(ValueError, match="threads must be at least 1"):
+        image.read(rows=slice(0, 5, 2), threads=0)
 
 
 def test_numpy_asarray_reads_the_whole_image_in_the_dtype_asked_for(examples_dir):

@@ -396,3 +396,40 @@ def test_rows_up_to_the_bound_open_without_force(write_image):
     path = write_image("past", {"NCOLS": 1025, "NROWS": 32768, "TOTALROWBYTES": 32}, bytes(1 << 20))
     with pytest.raises(geospot.UnboundedWork, match="past.bil: would deliver"):
         geospot.open(path)
+
+
+def large_one_band(rng):
+    pixels = rng.integers(0, 256, size=(4200, 4096), dtype=np.uint8)
+    stored = b"\x01" * 7 + b"".join(row.tobytes() + b"\xee" * 4 for row in pixels)
+    return {"NCOLS": 4096, "NROWS": 4200, "SKIPBYTES": 7, "TOTALROWBYTES": 4100}, stored, pixels
+
+
+def large_three_bands(rng):
+    pixels = rng.integers(0, 256, size=(2500, 2400, 3), dtype=np.uint8)
+    stored = b"".join(b"\xee" * 3 + pixels[y, :, c].tobytes() for y in range(2500) for c in range(3))
+    return ({"NCOLS": 2400, "NROWS": 2500, "NBANDS": 3, "BAND_RGB": 123, "RECORDSKIPBYTES": 3,
+             "BANDROWBYTES": 2400, "TOTALROWBYTES": 7209}, stored, pixels)
+
+
+def large_four_bits(rng):
+    pixels = rng.integers(0, 16, size=(4300, 4096), dtype=np.uint8)
+    return {"NCOLS": 4096, "NROWS": 4300, "NBITS": 4}, pack_samples(pixels, 4), pixels
+
+
+# Reads of 16 MiB and more are shared by threads, each reading a stretch of
+# the rows through a reader of its own: the same rows as small reads, and the
+# image left where a read of every row leaves it.
+@pytest.mark.parametrize("layout", [large_one_band, large_three_bands, large_four_bits])
+def test_large_reads_shared_by_threads_are_the_rows(write_image, layout):
+    header, stored, pixels = layout(np.random.default_rng(11))
+    image = geospot.open(write_image(layout.__name__, header, stored))
+    np.testing.assert_array_equal(image.read(), pixels)
+    height = pixels.shape[0]
+    np.testing.assert_array_equal(image.read(rows=slice(37, height - 50)), pixels[37:height - 50])
+    np.testing.assert_array_equal(image.read(rows=slice(height - 50, height - 40)), pixels[height - 50:height - 40])
+    small = np.concatenate([image.read(rows=slice(y, y + 500)) for y in range(0, height, 500)])
+    np.testing.assert_array_equal(small, pixels)
+    for threads in (1, 3):
+        np.testing.assert_array_equal(image.read(threads=threads), pixels)
+    with pytest.raises(ValueError, match="threads must be at least 1"):
+        image.read(threads=0)

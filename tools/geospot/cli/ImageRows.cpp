@@ -17,8 +17,9 @@ bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
 } // namespace
 
 ImageRows::ImageRows(const ModuleLibrary& library, std::string file, GeoSpotImage& image, ProgressSlot& slot,
-                     unsigned workers)
-    : module(library), path(std::move(file)), first(image), progress(slot), readers(workers == 0 ? 1 : workers) {
+                     unsigned workers, const char* interrupted)
+    : module(library), path(std::move(file)), first(image), progress(slot), interruptedText(interrupted),
+      readers(workers == 0 ? 1 : workers) {
     readers[0].image = &first;
 }
 
@@ -38,7 +39,7 @@ ImageRows::Reader& ImageRows::readerOf(unsigned worker) {
 }
 
 void ImageRows::fetch(unsigned worker, std::int32_t firstRow, std::uint32_t count, std::uint8_t* into) {
-    if (interruptSignal() != 0) throw ImageError(kConversionInterrupted);
+    if (interruptSignal() != 0) throw ImageError(interruptedText);
     Reader& r = readerOf(worker);
     const std::size_t rowBytes = first.rowBytes();
     if (firstRow < r.next) throw ImageError("rows asked for out of order");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EveryRow.h"
 #include "GeoSpotImage.h"
 #include "ProgressBar.h"
 #include "RowSource.h"
@@ -17,9 +18,10 @@ namespace geospot_tool {
 class ImageRows final : public RowSource {
 public:
     // For workers 0 to workers - 1. `image` has settled its rows; it and
-    // `progress` outlive this.
+    // `progress` outlive this. `interrupted`: what read throws once an
+    // interrupt has come.
     ImageRows(const ModuleLibrary& module, std::string path, GeoSpotImage& image, ProgressSlot& progress,
-              unsigned workers);
+              unsigned workers, const char* interrupted = kConversionInterrupted);
 
     // Also counts the rows for the progress bar and stops at an interrupt.
     void read(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override;
@@ -40,6 +42,7 @@ private:
     std::string path;
     GeoSpotImage& first;
     ProgressSlot& progress;
+    const char* interruptedText;
     std::vector<Reader> readers;  // one per worker, each used by its worker alone
     std::atomic<std::uint64_t> rowsRead{0};
 };

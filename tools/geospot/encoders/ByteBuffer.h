@@ -3,6 +3,7 @@
 // are read, so that growing them costs no pass of zeros over the memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,9 +12,26 @@
 
 namespace geospot_tool {
 
+// Large buffers start on a page: rows copied into them from the host file's
+// page-aligned cache then stand a whole number of pages from their source,
+// never 1 to 63 bytes past one, where this processor's fast string copy runs
+// many times slower (malloc's large blocks start 16 bytes past a page).
+inline constexpr std::size_t kPageAlignedFromBytes = 64 * 1024;
+inline constexpr std::size_t kBufferPageBytes = 4096;
+
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
     using value_type = T;
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        const std::size_t alignment = bytes >= kPageAlignedFromBytes ? kBufferPageBytes : alignof(std::max_align_t);
+        return static_cast<T*>(::operator new(bytes, std::align_val_t(alignment)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        const std::size_t bytes = n * sizeof(T);
+        const std::size_t alignment = bytes >= kPageAlignedFromBytes ? kBufferPageBytes : alignof(std::max_align_t);
+        ::operator delete(p, std::align_val_t(alignment));
+    }
     UninitialisedAllocator() = default;
     template <typename U>
     UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}

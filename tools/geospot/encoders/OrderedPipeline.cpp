@@ -8,7 +8,8 @@ namespace geospot_tool {
 namespace {
 
 // Two chunks per worker: one being encoded, one waiting, so that no worker
-// idles while the oldest is being written.
+// idles while the oldest is being written. A chunk waiting to be emitted
+// holds its output alone: the rows a worker fetches go into its own buffer.
 constexpr std::size_t kChunksPerWorker = 2;
 // Waking a thread costs a system call and two context switches, as much as
 // encoding a small chunk: when the workers outpace the caller, a sleeping
@@ -19,7 +20,7 @@ constexpr std::size_t kChunksPerWorker = 2;
 
 OrderedPipeline::OrderedPipeline(unsigned threads, Encode encodeChunk, Emit emitChunk)
     : threadCount(threads <= 1 ? 1 : threads), limit(kChunksPerWorker * threadCount), encode(std::move(encodeChunk)),
-      emit(std::move(emitChunk)) {
+      emit(std::move(emitChunk)), inputs(threadCount) {
     if (threadCount == 1) return;
     try {
         pool.reserve(threadCount);
@@ -163,10 +164,18 @@ void OrderedPipeline::work(unsigned worker) {
         guard.unlock();
         std::exception_ptr error;
         if (!failed) {
+            // A chunk whose rows the encoder fetches gets the worker's own
+            // input buffer, its capacity kept from chunk to chunk.
+            const bool lent = slot->chunk.input.empty();
+            if (lent) slot->chunk.input.swap(inputs[worker]);
             try {
                 encode(slot->chunk, worker);
             } catch (...) {
                 error = std::current_exception();
+            }
+            if (lent) {
+                slot->chunk.input.swap(inputs[worker]);
+                slot->chunk.input.clear();
             }
         }
         guard.lock();

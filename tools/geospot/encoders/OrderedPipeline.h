@@ -90,6 +90,7 @@ private:
     bool callerWaiting = false;
     std::size_t idleWorkers = 0;
     std::exception_ptr failure;  // the first exception of an encoder or of emitting
+    std::vector<ByteBuffer> inputs;  // each worker's, lent to the chunk it encodes
     std::vector<std::thread> pool;
 };
 

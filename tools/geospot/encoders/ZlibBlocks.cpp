@@ -14,8 +14,17 @@ constexpr int kMemLevel = 8;      // zlib's default
 
 } // namespace
 
-ZlibBlockCompressor::ZlibBlockCompressor(int level, int strategy) {
+ZlibBlockCompressor::ZlibBlockCompressor(int lvl, int strategy, int longestChain) : level(lvl), chain(longestChain) {
     if (deflateInit2(&stream, level, Z_DEFLATED, kRawDeflate, kMemLevel, strategy) != Z_OK) throw std::bad_alloc();
+    if (chain > 0 && level < 8) throw std::logic_error("a chain is bounded at levels 8 and 9 only");
+}
+
+// The level's own lengths (good, lazy, nice) with a shorter chain;
+// deflateReset goes back to the level's own chain.
+void ZlibBlockCompressor::tune() {
+    if (chain <= 0) return;
+    const bool nine = level == 9;
+    if (deflateTune(&stream, 32, nine ? 258 : 128, 258, chain) != Z_OK) throw std::logic_error("deflateTune failed");
 }
 
 ZlibBlockCompressor::~ZlibBlockCompressor() { deflateEnd(&stream); }
@@ -23,6 +32,7 @@ ZlibBlockCompressor::~ZlibBlockCompressor() { deflateEnd(&stream); }
 void ZlibBlockCompressor::compress(const std::uint8_t* preceding, std::size_t precedingBytes, const std::uint8_t* data,
                                    std::size_t bytes, bool last, ByteBuffer& out) {
     if (deflateReset(&stream) != Z_OK) throw std::logic_error("deflateReset failed");
+    tune();
     const std::size_t window = std::min(precedingBytes, kZlibWindowBytes);
     if (window > 0 &&
         deflateSetDictionary(&stream, preceding + (precedingBytes - window), static_cast<uInt>(window)) != Z_OK) {

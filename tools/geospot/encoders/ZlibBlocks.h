@@ -22,8 +22,10 @@ constexpr std::size_t kZlibWindowBytes = 32 * 1024;
 // A compressor of blocks, one per worker thread.
 class ZlibBlockCompressor {
 public:
-    // level 0 to 9; strategy a zlib strategy such as Z_FILTERED. Throws std::bad_alloc.
-    ZlibBlockCompressor(int level, int strategy);
+    // level 0 to 9; strategy a zlib strategy such as Z_FILTERED; longestChain,
+    // when not 0, bounds the links of a hash chain that the match search of
+    // level 8 or 9 walks (their own: 1,024 and 4,096). Throws std::bad_alloc.
+    ZlibBlockCompressor(int level, int strategy, int longestChain = 0);
     ~ZlibBlockCompressor();
     ZlibBlockCompressor(const ZlibBlockCompressor&) = delete;
     ZlibBlockCompressor& operator=(const ZlibBlockCompressor&) = delete;
@@ -34,7 +36,10 @@ public:
                   std::size_t bytes, bool last, ByteBuffer& out);
 
 private:
+    void tune();
     z_stream stream{};
+    int level;
+    int chain;
 };
 
 // The two bytes that open a zlib stream of this level, as zlib writes them.

@@ -51,6 +51,39 @@ TEST(Checksum, HashesTheDeliveredRowsOfEachFileInOrder) {
     EXPECT_EQ(run.out, expected);
 }
 
+// One file on several threads reads its rows ahead in stretches, each
+// thread through a reader of its own: the hash is that of every row in order,
+// for images of many stretches, a last stretch cut short, and rows narrower
+// than a byte or skipped past in the file.
+TEST(Checksum, RowsReadAheadOnSeveralThreadsHashInOrder) {
+    TempDir dir;
+    samples::SampleDesign rgb;
+    rgb.picture = samples::Picture::scene;
+    rgb.nbands = 3;
+    rgb.width = 1001;
+    rgb.height = 700;
+    rgb.recordSkipBytes = 3;
+    samples::SampleDesign grey = rgb;
+    grey.nbands = 1;
+    grey.recordSkipBytes = 0;
+    grey.width = 5000;
+    grey.skipBytes = 7;
+    samples::SampleDesign packed = grey;
+    packed.nbits = 4;
+    packed.height = 1201;
+    const std::pair<const char*, samples::SampleDesign> designs[] = {{"rgb", rgb}, {"grey", grey}, {"packed", packed}};
+    for (const auto& [name, design] : designs) {
+        samples::writeSample(design, dir.file(name));
+        const std::string file = dir.file(std::string(name) + ".bil");
+        for (const char* threads : {"1", "2", "7"}) {
+            SCOPED_TRACE(std::string(name) + " -j " + threads);
+            const ToolResult run = runTool({"checksum", "-j", threads, file});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, expectedLine(design, file));
+        }
+    }
+}
+
 TEST(Checksum, EqualPicturesInDifferentLayoutsHashAlike) {
     TempDir dir;
     samples::SampleDesign a;

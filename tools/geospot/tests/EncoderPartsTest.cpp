@@ -14,6 +14,7 @@
 
 #include "HorizontalPredictor.h"
 #include "OrderedPipeline.h"
+#include "PngBlockDeflater.h"
 #include "PngRowFilter.h"
 #include "ZlibBlocks.h"
 
@@ -111,7 +112,39 @@ TEST(Pipeline, HoldsAFewChunksPerWorker) {
     }
 }
 
+// A chunk whose rows the encoder fetches holds only its output while it
+// waits to be emitted: the rows went into a buffer of the worker's.
+TEST_P(PipelineThreads, ChunksWaitingHoldNoRows) {
+    if (GetParam() <= 1) GTEST_SKIP() << "one thread emits each chunk as soon as it is encoded";
+    std::size_t emitted = 0;
+    OrderedPipeline pipeline(
+        GetParam(),
+        [](Chunk& c, unsigned) {
+            c.input.assign(100000, static_cast<std::uint8_t>(c.index));
+            c.output.assign(c.input.begin(), c.input.begin() + 10);
+        },
+        [&](Chunk& c) {
+            EXPECT_TRUE(c.input.empty());
+            EXPECT_EQ(c.output.size(), 10u);
+            ++emitted;
+        });
+    pipeline.submitRowChunks(1000, 10);
+    pipeline.finish();
+    EXPECT_EQ(emitted, 100u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineThreads, testing::Values(0u, 1u, 2u, 7u));
+
+// Large buffers start on a page, however they grew.
+TEST(ByteBuffers, LargeOnesStartOnAPage) {
+    ByteBuffer grown;
+    for (std::size_t n : {std::size_t{64 * 1024}, std::size_t{100000}, std::size_t{3000000}}) {
+        ByteBuffer b(n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data()) % 4096, 0u) << n;
+        grown.resize(n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown.data()) % 4096, 0u) << n;
+    }
+}
 
 // --- the zlib stream of blocks ---
 
@@ -189,6 +222,76 @@ TEST(ZlibBlockStream, HeaderIsZlibsOwn) {
     }
 }
 
+// --- the engines of each PNG level ---
+
+std::vector<std::uint8_t> levelStream(const std::vector<std::uint8_t>& data, std::size_t block, int level,
+                                      PngRows rows) {
+    PngBlockDeflater deflater(level, rows);
+    const auto header = zlibHeader(level);
+    ByteBuffer stream(header.begin(), header.end());
+    Adler32Sum adler;
+    for (std::size_t at = 0; at < data.size(); at += block) {
+        const std::size_t n = std::min(block, data.size() - at);
+        deflater.compress(data.data(), at, data.data() + at, n, at + n == data.size(), stream);
+        adler.addBlock(Adler32Sum::of(data.data() + at, n), n);
+    }
+    const auto trailer = adler.trailer();
+    stream.insert(stream.end(), trailer.begin(), trailer.end());
+    return std::vector<std::uint8_t>(stream.begin(), stream.end());
+}
+
+// Filtered rows of the kinds that want different engines: noise; a flat
+// picture (runs of zeros and a few small residuals); noise that repeats
+// 30,000 bytes on, which ISA-L's first pass misses.
+std::vector<std::uint8_t> blockOf(int kind, std::size_t n) {
+    std::mt19937 random(static_cast<unsigned>(kind) + 10);
+    std::vector<std::uint8_t> data(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kind == 0) data[i] = static_cast<std::uint8_t>(random());
+        else if (kind == 1) data[i] = random() % 64 == 0 ? static_cast<std::uint8_t>(random() % 3 + 1) : 0;
+        else data[i] = i >= 30000 ? data[i - 30000] : static_cast<std::uint8_t>(random());
+    }
+    return data;
+}
+
+// Every level of every kind of rows, the engines of a stream mixed block by
+// block, decodes as one stream with its checksum; from level 1 on a higher
+// level is never larger; level 0 stores.
+TEST(PngLevels, EveryLevelDecodesAndAHigherOneIsNeverLarger) {
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::vector<std::uint8_t> data = blockOf(kind, 300000);
+        for (const PngRows rows : {PngRows::bytePicture, PngRows::widePicture, PngRows::indices}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " rows " + std::to_string(static_cast<int>(rows)));
+            std::size_t previous = 0;
+            for (int level = 0; level <= 9; ++level) {
+                SCOPED_TRACE(level);
+                const std::vector<std::uint8_t> stream = levelStream(data, 70000, level, rows);
+                EXPECT_EQ(inflateAll(stream, data.size()), data);
+                if (level == 0) {
+                    EXPECT_GT(stream.size(), data.size());
+                } else if (level > 1) {
+                    EXPECT_LE(stream.size(), previous);
+                }
+                previous = stream.size();
+            }
+        }
+    }
+}
+
+// What each engine of the default level is there for, against ISA-L's first
+// pass alone (level 1): zlib's runs on a flat picture, ISA-L's deeper search
+// on repeating noise, zlib's search on 16-bit samples and on indices.
+TEST(PngLevels, TheDefaultLevelsEnginesEachPay) {
+    const auto size = [](int kind, int level, PngRows rows) { return levelStream(blockOf(kind, 300000), 70000, level, rows).size(); };
+    EXPECT_LT(size(1, 6, PngRows::bytePicture) * 10, size(1, 1, PngRows::bytePicture) * 7) << "runs";
+    EXPECT_LT(size(2, 6, PngRows::bytePicture) * 2, size(2, 1, PngRows::bytePicture)) << "the deeper search";
+    for (const PngRows rows : {PngRows::widePicture, PngRows::indices}) {
+        EXPECT_LT(size(2, 6, rows) * 2, size(2, 1, rows)) << "zlib";
+    }
+    // Noise stays noise: no engine is worth more than a hair.
+    EXPECT_GE(size(0, 6, PngRows::bytePicture) * 1000, size(0, 1, PngRows::bytePicture) * 999);
+}
+
 // --- PNG row filters ---
 
 int paeth(int a, int b, int c) {
@@ -223,11 +326,14 @@ std::uint64_t signedSum(const std::uint8_t* bytes, std::size_t n) {
 }
 
 // Every row comes back through a decoder's unfiltering, and the filter chosen
-// leaves no larger sum than any of the five would.
+// leaves no larger sum than any of the five would: widths below, at and
+// past the vector loops' 32 bytes, and their tails.
 TEST(PngRowFilter, RowsUnfilterAndTheChoiceIsTheSmallestSum) {
     std::mt19937 random(3);
+    for (std::size_t width : {std::size_t{7}, std::size_t{31}, std::size_t{38}, std::size_t{97}, std::size_t{301}})
     for (std::size_t bpp : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{6}}) {
-        std::vector<std::uint8_t> prior(97, 0);
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::vector<std::uint8_t> prior(width, 0);
         int types[5] = {};
         for (int r = 0; r < 200; ++r) {
             std::vector<std::uint8_t> row(prior.size());

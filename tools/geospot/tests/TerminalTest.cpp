@@ -80,7 +80,11 @@ TEST_P(BarOfOneFile, EndsAtAHundredPercentBeforeTheFilesLine) {
     const std::string out = dir.file(c.output);
     TerminalSettings settings;
     settings.oneProcessor = true;
-    const TerminalRun run = runToolOnTerminal({"convert", "-j", c.jobs, input(), "-o", out}, settings);
+    std::vector<std::string> args = {"convert", "-j", c.jobs, input(), "-o", out};
+    // PNG's default engines take noise in a few tenths of a second, about
+    // when the bar is first drawn; level 8 tries all three on every block.
+    if (std::string(c.output).find(".png") != std::string::npos) args.insert(args.end(), {"--level", "8"});
+    const TerminalRun run = runToolOnTerminal(args, settings);
     ASSERT_EQ(run.signal, 0) << run.transcript;
     ASSERT_EQ(run.status, 0) << run.transcript;
 

@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, EachEncoding, testing::ValuesIn(encodings()),
                          });
 
 // Rows filtered by choice and a stream primed across its blocks: no larger
-// than libpng's own with all filters, at the same level, plus 1%. The
+// than libpng's own with all filters, at the same level, plus 2% (the default
+// level's engines give up that much at most for many times zlib's speed). The
 // repeating noise only compresses where each block sees the rows before it.
 TEST(PngStream, NoLargerThanLibpngsAllFiltersOutput) {
     TempDir dir;
@@ -218,7 +219,7 @@ TEST(PngStream, NoLargerThanLibpngsAllFiltersOutput) {
         const std::string path = dir.file("s.png");
         const std::size_t ours = encode(image, kOutputs[0], 4, path).size();
         const std::size_t libpng = tool_tests::libpngAllFiltersSize(tool_tests::decodePng(path), 6);
-        EXPECT_LE(static_cast<double>(ours), 1.01 * static_cast<double>(libpng)) << ours << " against " << libpng;
+        EXPECT_LE(static_cast<double>(ours), 1.02 * static_cast<double>(libpng)) << ours << " against " << libpng;
     }
 }
 

@@ -21,7 +21,7 @@ struct CoderLevels {
 };
 
 inline constexpr CoderLevels kCoderLevels[] = {
-    {OutputFormat::png, TiffCompression::none, "png", "PNG", 0, 9, 6},  // zlib's levels and default
+    {OutputFormat::png, TiffCompression::none, "png", "PNG", 0, 9, 6},  // 0 stores; see PngBlockDeflater.h
     {OutputFormat::tiff, TiffCompression::deflate, "tiff deflate", "TIFF deflate", 1, 9, 6},
     {OutputFormat::tiff, TiffCompression::zstd, "tiff zstd", "TIFF zstd", 1, 22, 3},  // zstd's levels and default
 };

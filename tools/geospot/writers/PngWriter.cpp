@@ -17,6 +17,7 @@
 #include "ChunkedOutput.h"
 #include "ImageWriter.h"
 #include "OrderedPipeline.h"
+#include "PngBlockDeflater.h"
 #include "PngRowFilter.h"
 #include "ZlibBlocks.h"
 
@@ -70,6 +71,11 @@ StreamLayout streamLayoutOf(const ImageInfo& info, const PixelModel& model) {
     return s;
 }
 
+PngRows rowsOf(const PixelModel& model) {
+    if (model.colour == ColourModel::palette || model.bitDepth < 8) return PngRows::indices;
+    return model.bitDepth == 8 ? PngRows::bytePicture : PngRows::widePicture;
+}
+
 // Where a block lies in the image: its first row, the rows before it that it
 // filters again (fewer near the top), and whether the stream ends with it.
 struct BlockPlace {
@@ -86,14 +92,14 @@ BlockPlace placeOf(const StreamLayout& s, const Chunk& block) {
 
 // What one worker keeps between blocks.
 struct BlockWorker {
-    ZlibBlockCompressor deflater;
+    PngBlockDeflater deflater;
     ByteBuffer filtered;
     std::vector<std::uint8_t> zeros;  // the row above the first
     // The last rows of the worker's previous block: the context of the next
     // block when that follows on.
     std::vector<std::uint8_t> tail;
     std::uint64_t tailEnd = 0;  // the row after them
-    BlockWorker(int level, int strategy) : deflater(level, strategy) {}
+    BlockWorker(int level, PngRows rows) : deflater(level, rows) {}
 };
 
 // PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
@@ -198,14 +204,12 @@ public:
                    model.paletteSize, xDensity, yDensity)) {
             fail(h.message);
         }
-        // libpng's choice of strategy: tuned for filtered rows when rows are filtered.
-        const int strategy = layout.chooseFilters ? Z_FILTERED : Z_DEFAULT_STRATEGY;
         const unsigned threads = settings.threads <= 1 ? 1 : settings.threads;
         workers.resize(threads);
         chunks = std::make_unique<ChunkedOutput>(
             threads, layout.height, layout.blockRows,
-            [this, strategy](Chunk& block, unsigned w) {
-                if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, strategy);
+            [this, rows = rowsOf(model)](Chunk& block, unsigned w) {
+                if (workers[w] == nullptr) workers[w] = std::make_unique<BlockWorker>(level, rows);
                 fetchBlock(layout, swapSamples, chunks->rows(), w, block, *workers[w]);
                 compressBlock(layout, block, *workers[w]);
             },

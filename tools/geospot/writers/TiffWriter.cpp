@@ -147,9 +147,10 @@ public:
             }
         }
         if (!ok) fail();
-        // Uncompressed strips are stored as they were filled, on this thread.
+        // Uncompressed strips are as fast to read as to write: two threads,
+        // one reading the rows of a strip while the other writes the last.
         const bool compressed = layout.compression != TiffCompression::none;
-        const unsigned threads = compressed ? settings.threads : 1;
+        const unsigned threads = compressed ? settings.threads : std::min(settings.threads, 2u);
         compressors.resize(threads <= 1 ? 1 : threads);
         chunks = std::make_unique<ChunkedOutput>(
             threads, layout.height, groupRows, [this, compressed](Chunk& group, unsigned w) { encodeGroup(group, w, compressed); },

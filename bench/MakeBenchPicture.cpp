@@ -1,7 +1,8 @@
-// geospot-noisy-image: a three-band 8-bit image of a gradient plus noise, as
-// a camera's picture is, for the compression benchmarks: the bundled
-// pictures are flat areas that every compressor shrinks hundreds of times.
-// Usage: geospot-noisy-image SIZE DIR/NAME   (writes NAME.bil and NAME.hdr)
+// geospot-bench-picture: the three-band 8-bit pictures of the compression
+// benchmarks, beside the bundled samples (flat areas that every compressor
+// shrinks hundreds of times). noisy: a gradient per band plus noise, as a
+// camera's picture is; ramp: every row x mod 256 in each band, a periodic ramp.
+// Usage: geospot-bench-picture noisy|ramp SIZE DIR/NAME   (writes NAME.bil and NAME.hdr)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +10,17 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: geospot-noisy-image SIZE DIR/NAME\n");
+    const std::string kind = argc == 4 ? argv[1] : "";
+    if (kind != "noisy" && kind != "ramp") {
+        std::fprintf(stderr, "usage: geospot-bench-picture noisy|ramp SIZE DIR/NAME\n");
         return 2;
     }
-    const long size = std::strtol(argv[1], nullptr, 10);
+    const long size = std::strtol(argv[2], nullptr, 10);
     if (size < 1 || size > 65536) {
         std::fprintf(stderr, "error: SIZE must be 1 to 65536\n");
         return 2;
     }
-    const std::string stem = argv[2];
+    const std::string stem = argv[3];
     const auto n = static_cast<std::size_t>(size);
     std::FILE* header = std::fopen((stem + ".hdr").c_str(), "w");
     std::FILE* pixels = std::fopen((stem + ".bil").c_str(), "wb");
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
     for (std::size_t y = 0; y < n; ++y) {
         for (int band = 0; band < 3; ++band) {
             for (std::size_t x = 0; x < n; ++x) {
+                if (kind == "ramp") {
+                    row[x] = static_cast<std::uint8_t>(x % 256);
+                    continue;
+                }
                 state ^= state << 13;
                 state ^= state >> 7;
                 state ^= state << 17;
