@@ -53,9 +53,11 @@ class Image(_geospot.Image):
         """The rows `rows` picks, always with their axis, and whether the
         index keeps that axis (a slice) or drops it (an integer)."""
         picked, keeps_axis = _row_index(rows, len(self))
-        if picked.step == 1 or len(picked) < 2:
-            rows = slice(picked.start, picked.start + len(picked))
-            return super().read(rows=rows, threads=threads), keeps_axis
+        if abs(picked.step) == 1 or len(picked) < 2:
+            # Consecutive rows: one read from the top, turned over for a step of -1.
+            top = picked[-1] if picked and picked.step < 0 else picked.start
+            pixels = super().read(rows=slice(top, top + len(picked)), threads=threads)
+            return (pixels[::-1] if picked.step < 0 else pixels), keeps_axis
         # The module delivers rows from the top down: the rows of a step are
         # read in that order, each moving past the ones between them.
         pixels = None

@@ -9,7 +9,7 @@ import geospot
 KEYS = [
     0, -1, 7, np.int64(3),
     slice(None), slice(0, 10, 2), slice(None, None, -1), slice(50, 3, -7), slice(-5, None, 3),
-    slice(10, 10), slice(40, 10), slice(5, 10**6, 9), slice(10**6, None, -11),
+    slice(10, 10), slice(40, 10), slice(5, 10, -1), slice(-3, 0, -1), slice(5, 10**6, 9), slice(10**6, None, -11),
     (slice(2, 30, 4), slice(5, 9)), (-2, slice(None, None, -3)), (slice(None, 8), 4), (3, 5),
     (Ellipsis, 2), (slice(1, 4), Ellipsis), (Ellipsis,), (), (slice(0, 6), [1, 5, 3]),
 ]
@@ -88,7 +88,7 @@ def test_rows_not_picked_are_not_fetched(write_image):
     image[0]
     # Each row fetched costs its bytes and at most one read-ahead of the host
     # file (128 KiB; 1 MiB allowed): far less than the rows passed over.
-    for key, rows in [(slice(None, None, 1400), 3), (slice(None, None, -2000), 3), (3000, 1),
+    for key, rows in [(slice(None, None, 1400), 3), (slice(None, None, -2000), 3), (3000, 1), (slice(9, 5, -1), 4),
                       ((slice(2000, 2004), slice(5, 9)), 4), (slice(100, None, 4095), 1)]:
         before = bytes_read()
         got = image[key]
