@@ -2,17 +2,45 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace geospot_tool {
 
 namespace {
+
 constexpr auto kFirstDraw = std::chrono::milliseconds(400);
 constexpr auto kRedraw = std::chrono::milliseconds(100);
+
+// A hook for the tool's own pseudo-terminal tests, not for users:
+// GEOSPOT_TEST_PROGRESS_PACE=FIRST,REDRAW, both whole milliseconds up to a
+// minute, replaces the wait before the first drawing and between drawings,
+// so that the tests see the bar (and its every fault) however fast the
+// machine does the work. Unset or anything else, the pace above holds.
+void pickPace(std::chrono::milliseconds& first, std::chrono::milliseconds& redraw) {
+    const char* pace = std::getenv("GEOSPOT_TEST_PROGRESS_PACE");
+    if (pace == nullptr) return;
+    // Whole milliseconds from text, to end; -1 for anything else.
+    const auto millisecondsAt = [](const char* text, char*& end) -> long {
+        if (*text < '0' || *text > '9') return -1;
+        const long value = std::strtol(text, &end, 10);
+        return value <= 60000 ? value : -1;
+    };
+    char* end = nullptr;
+    const long a = millisecondsAt(pace, end);
+    if (a < 0 || *end != ',') return;
+    const long b = millisecondsAt(end + 1, end);
+    if (b < 0 || *end != '\0') return;
+    first = std::chrono::milliseconds(a);
+    redraw = std::chrono::milliseconds(b);
+}
+
 } // namespace
 
 ProgressBar::ProgressBar(Console& c, std::size_t files)
-    : console(c), slotStorage(new ProgressSlot[files == 0 ? 1 : files]), slots(slotStorage.get()), count(files) {
+    : console(c), slotStorage(new ProgressSlot[files == 0 ? 1 : files]), slots(slotStorage.get()), count(files),
+      firstDraw(kFirstDraw), redraw(kRedraw) {
+    pickPace(firstDraw, redraw);
     if (console.interactive()) painter = std::thread([this] { run(); });
 }
 
@@ -53,7 +81,7 @@ void ProgressBar::fileDone(std::size_t file) noexcept {
 void ProgressBar::run() noexcept {
     try {
         std::unique_lock<std::mutex> guard(lock);
-        if (wake.wait_for(guard, kFirstDraw, [this] { return stopping; })) return;
+        if (wake.wait_for(guard, firstDraw, [this] { return stopping; })) return;
         while (!stopping) {
             guard.unlock();
             {
@@ -62,7 +90,7 @@ void ProgressBar::run() noexcept {
                 draw();
             }
             guard.lock();
-            wake.wait_for(guard, kRedraw, [this] { return stopping; });
+            wake.wait_for(guard, redraw, [this] { return stopping; });
         }
     } catch (...) {
         // A bar that cannot be drawn (no memory for its line) is no reason to fail the work.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,8 @@ private:
     ProgressSlot* slots;
     std::size_t count;
     std::atomic<std::size_t> finished{0};
+    std::chrono::milliseconds firstDraw;  // after the work begins
+    std::chrono::milliseconds redraw;
     std::mutex drawing;  // one drawing at a time, and none after the last
     bool shown = false;  // with drawing held: the bar is on the terminal
     std::mutex lock;

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace tool_tests {
 
@@ -26,7 +29,7 @@ bool terminalsAvailable() {
 namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execTool(const std::vector<char*>& argv, bool oneProcessor) {
+[[noreturn]] void execTool(const std::vector<char*>& argv, const std::vector<char*>& envp, bool oneProcessor) {
     const int cpu = oneProcessor ? ::sched_getcpu() : -1;
     if (cpu >= 0) {
         cpu_set_t one;
@@ -39,7 +42,7 @@ namespace {
         ::dup2(null, STDIN_FILENO);
         ::close(null);
     }
-    ::execv(GEOSPOT_TOOL_PATH, argv.data());
+    ::execve(GEOSPOT_TOOL_PATH, argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -51,6 +54,20 @@ TerminalRun runToolOnTerminal(const std::vector<std::string>& args, const Termin
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    // Made before the fork: the child may only exec. An entry given replaces
+    // the inherited one of its name.
+    std::vector<std::string> added = settings.environment;
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+        bool replaced = false;
+        for (const std::string& a : added) {
+            const std::size_t name = a.find('=') + 1;
+            if (std::strncmp(*e, a.c_str(), name) == 0) replaced = true;
+        }
+        if (!replaced) envp.push_back(*e);
+    }
+    for (std::string& a : added) envp.push_back(a.data());
+    envp.push_back(nullptr);
 
     struct winsize size {};
     size.ws_row = 24;
@@ -58,7 +75,7 @@ TerminalRun runToolOnTerminal(const std::vector<std::string>& args, const Termin
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) execTool(argv, settings.oneProcessor);
+    if (pid == 0) execTool(argv, envp, settings.oneProcessor);
 
     TerminalRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.timeoutSeconds);

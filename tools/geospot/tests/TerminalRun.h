@@ -16,9 +16,11 @@ struct TerminalRun {
 
 struct TerminalSettings {
     unsigned short columns = 80;
-    // Confines the program to one processor so that work of a given size takes
-    // long enough to watch, however many the machine has.
+    // Confines the program to one processor, so that its workers share it as
+    // they would a busy machine and the run weighs lightly on this one.
     bool oneProcessor = false;
+    // NAME=VALUE entries added to the program's environment.
+    std::vector<std::string> environment;
     int timeoutSeconds = 300;  // then the program is killed
 };
 

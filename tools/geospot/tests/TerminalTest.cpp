@@ -21,8 +21,12 @@ using testing_support::TempDir;
 
 namespace {
 
-// 4096 x 4096 RGB of noise, which no coder makes quick work of: on one
-// processor each conversion takes long enough for the bar to be drawn.
+// 4096 x 4096 RGB of noise, which no coder makes quick work of, converted on
+// one processor with the bar drawn from the start and every 5 ms
+// (GEOSPOT_TEST_PROGRESS_PACE), so that the bar is there however fast the
+// machine does the work. A PNG at -j 4 that counted the rows its blocks read
+// again would pass 100% in its last blocks, where these drawings may catch
+// it; the writer tests count those rows exactly.
 class OnATerminal : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -47,6 +51,12 @@ protected:
         if (!terminalsAvailable()) GTEST_SKIP() << "no pseudo-terminal here";
     }
     static std::string input() { return images->file("noise.bil"); }
+    static TerminalSettings watched() {
+        TerminalSettings settings;
+        settings.oneProcessor = true;
+        settings.environment = {"GEOSPOT_TEST_PROGRESS_PACE=0,5"};
+        return settings;
+    }
 
     static std::unique_ptr<TempDir> images;
 };
@@ -78,13 +88,8 @@ TEST_P(BarOfOneFile, EndsAtAHundredPercentBeforeTheFilesLine) {
     const Case c = GetParam();
     TempDir dir;
     const std::string out = dir.file(c.output);
-    TerminalSettings settings;
-    settings.oneProcessor = true;
-    std::vector<std::string> args = {"convert", "-j", c.jobs, input(), "-o", out};
-    // PNG's default engines take noise in a few tenths of a second, about
-    // when the bar is first drawn; level 8 tries all three on every block.
-    if (std::string(c.output).find(".png") != std::string::npos) args.insert(args.end(), {"--level", "8"});
-    const TerminalRun run = runToolOnTerminal(args, settings);
+    const TerminalSettings settings = watched();
+    const TerminalRun run = runToolOnTerminal({"convert", "-j", c.jobs, input(), "-o", out}, settings);
     ASSERT_EQ(run.signal, 0) << run.transcript;
     ASSERT_EQ(run.status, 0) << run.transcript;
 
@@ -116,8 +121,7 @@ TEST_F(OnATerminal, BarOfSeveralFilesStaysBelowTheLinesUntilTheLast) {
     TempDir dir;
     std::filesystem::create_symlink(input(), dir.file("again.bil"));
     std::filesystem::create_symlink(images->file("noise.hdr"), dir.file("again.hdr"));
-    TerminalSettings settings;
-    settings.oneProcessor = true;
+    const TerminalSettings settings = watched();
     const TerminalRun run = runToolOnTerminal(
         {"convert", "-j", "1", "--format", "tiff", input(), dir.file("again.bil"), "--out-dir", dir.file("out")},
         settings);
@@ -153,8 +157,7 @@ TEST_F(OnATerminal, QuietAndNoProgressDrawNoBar) {
         TempDir dir;
         std::vector<std::string> args = {"convert", "-j", "4", input(), "-o", dir.file("noise.png")};
         args.insert(args.end(), q.options.begin(), q.options.end());
-        TerminalSettings settings;
-        settings.oneProcessor = true;
+        const TerminalSettings settings = watched();
         const TerminalRun run = runToolOnTerminal(args, settings);
         ASSERT_EQ(run.status, 0) << run.transcript;
         EXPECT_EQ(run.transcript.find('%'), std::string::npos) << run.transcript;
