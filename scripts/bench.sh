@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh base
+scripts/install-deps.sh build tests benchmarks timing
 build="${GEOSPOT_BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGEOSPOT_BUILD_BENCH=ON -DGEOSPOT_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target geospot_bench geospot geospot_make_samples geospot_module \

@@ -14,7 +14,7 @@ fuzzers=("$@")
 [ ${#fuzzers[@]} -eq 0 ] && fuzzers=(keyword_scanner recognition pipeline)
 build="${GEOSPOT_FUZZ_BUILD_DIR:-build-fuzz}"
 
-scripts/install-deps.sh base
+scripts/install-deps.sh build sanitize
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DGEOSPOT_WERROR=ON -DGEOSPOT_SANITIZE=address,undefined \
   -DGEOSPOT_BUILD_FUZZ=ON -DGEOSPOT_BUILD_TESTS=OFF -DGEOSPOT_BUILD_TOOLS=OFF -DGEOSPOT_BUILD_BENCH=OFF >/dev/null

@@ -5,7 +5,8 @@
 #   - a `cmake --install --prefix` of the default layout (lib/geospot/);
 #   - a DESTDIR staging of the Debian layout (prefix /usr, lib/<multiarch>/geospot/),
 #     used from where it was staged, so the CMake package must be relocatable;
-#   - the .deb of `cpack -G DEB`: its contents and dependencies, unpacked with dpkg -x,
+#   - the .deb of `cpack -G DEB`: its contents, dependencies and documents, lintian's
+#     verdict (no error, no warning), unpacked with dpkg -x,
 #     and with --system installed with dpkg -i, used from /usr and removed again; where
 #     it holds the Python package, /usr/bin/python3 reads a sample with it as well.
 # Usage: scripts/test-install.sh [--system]
@@ -20,15 +21,17 @@ case "${1:-}" in
   *) echo "usage: $0 [--system]" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh base
-for tool in dpkg-shlibdeps file gzip; do
+scripts/install-deps.sh build install
+# The .deb holds the Python package where it is built; checked where it is.
+scripts/install-deps.sh --optional python || [ $? -eq 3 ]
+for tool in dpkg-shlibdeps dpkg-parsechangelog file gzip lintian; do
   command -v "$tool" >/dev/null || { echo "error: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
 builds="${GEOSPOT_INSTALL_BUILD_DIR:-build-install}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-jobs="$(nproc)"
+jobs="${GEOSPOT_JOBS:-$(nproc)}"   # every core unless GEOSPOT_JOBS says otherwise
 multiarch="$(gcc -print-multiarch)"
 strict=(-std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wold-style-cast -Werror)
 # What goes to include/geospot/: host/, and the class library's exceptions that host/Exceptions.h hands on.
@@ -166,7 +169,13 @@ check_host_both_ways() {  # label, cmake arguments as one string, pkg-config arg
 step "default layout: cmake --install --prefix"
 build_project "$builds/default" /usr/local
 prefix="$tmp/local"
-cmake --install "$builds/default" --prefix "$prefix" >/dev/null
+cmake --install "$builds/default" --prefix "$prefix" >"$tmp/install.log"
+# The install says where the Python package went and that this prefix needs PYTHONPATH.
+python_folders=("$prefix"/lib/python3*/dist-packages)
+if [ -f "${python_folders[0]}/geospot/__init__.py" ]; then
+  grep -qxF -- "-- Python package geospot: in ${python_folders[0]}; /usr/bin/python3 finds it only with PYTHONPATH=${python_folders[0]}" \
+    "$tmp/install.log" || fail "the install does not say to put ${python_folders[0]} on PYTHONPATH: $(grep -i python "$tmp/install.log")"
+fi
 check_headers "$prefix/include"
 [ -f "$prefix/lib/geospot/geospot-reader.so" ] || fail "the module is not in $prefix/lib/geospot"
 check_tool "$prefix/bin" "$prefix/lib/geospot/geospot-reader.so"
@@ -175,7 +184,7 @@ check_tool "$prefix/bin" "$prefix/lib/geospot/geospot-reader.so"
 [ "$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags geospot | sed "s/ *$//")" = "-I$prefix/include" ] ||
   fail "pkg-config's cflags are not -I$prefix/include"
 if [ -f docs/geospot.1 ]; then
-  [ -f "$prefix/share/man/man1/geospot.1" ] || fail "the man page is not installed"
+  [ -f "$prefix/share/man/man1/geospot.1.gz" ] || fail "the man page is not installed, gzipped"
 fi
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 check_host_both_ways default "-DCMAKE_PREFIX_PATH=$prefix" ""
@@ -184,7 +193,11 @@ unset PKG_CONFIG_PATH
 step "Debian layout: DESTDIR staging, used where it was staged"
 build_project "$builds/debian" /usr
 stage="$tmp/stage"
-DESTDIR="$stage" cmake --install "$builds/debian" >/dev/null
+DESTDIR="$stage" cmake --install "$builds/debian" >"$tmp/install.log"
+if [ -f "$stage/usr/lib/python3/dist-packages/geospot/__init__.py" ]; then
+  grep -qxF -- "-- Python package geospot: in $stage/usr/lib/python3/dist-packages, where /usr/bin/python3 finds it once it is in /usr/lib/python3/dist-packages" \
+    "$tmp/install.log" || fail "the staged install does not say where the Python package goes: $(grep -i python "$tmp/install.log")"
+fi
 libdir="$stage/usr/lib/$multiarch"
 [ -f "$libdir/geospot/geospot-reader.so" ] || fail "the module is not in $libdir/geospot"
 check_tool "$stage/usr/bin" "$libdir/geospot/geospot-reader.so"
@@ -212,14 +225,15 @@ wanted=(./usr/bin/geospot "./usr/lib/$multiarch/geospot/geospot-reader.so"
         "./usr/lib/$multiarch/pkgconfig/geospot.pc" "./usr/lib/$multiarch/cmake/geospot/geospotConfig.cmake"
         "./usr/lib/$multiarch/cmake/geospot/geospotConfigVersion.cmake")
 for header in "${host_headers[@]}"; do wanted+=("./usr/include/geospot/$(basename "$header")"); done
-[ -f docs/geospot.1 ] && wanted+=(./usr/share/man/man1/geospot.1)
+[ -f docs/geospot.1 ] && wanted+=(./usr/share/man/man1/geospot.1.gz)
+wanted+=(./usr/share/doc/geospot/copyright ./usr/share/doc/geospot/changelog.gz)
 python_in_deb=false
 if grep -qx "./usr/lib/python3/dist-packages/geospot/__init__.py" <<<"$contents"; then
   python_in_deb=true
   dpkg-deb -f "$deb" Recommends | grep -q python3-numpy || fail "$deb holds the Python package but does not recommend numpy"
 fi
 for file in "${wanted[@]}"; do
-  grep -qx -- "$file\(\.gz\)\?" <<<"$contents" || fail "$deb does not hold $file"
+  grep -qxF -- "$file" <<<"$contents" || fail "$deb does not hold $file"
 done
 # Every library the program and the module link directly comes from a package the .deb depends on.
 depends="$(dpkg-deb -f "$deb" Depends)"
@@ -240,6 +254,30 @@ for elf in "$unpacked/usr/bin/geospot" "$unpacked/usr/lib/$multiarch/geospot/geo
   done
 done
 step "the .deb holds everything and depends on: $depends"
+
+# What Debian asks of a package: lintian finds no error and no warning; the
+# copyright file is machine-readable and states the module's own notice; the
+# changelog is Debian's, for this version; maintainer and home page agree
+# wherever they are written.
+if ! lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1; then
+  cat "$tmp/lintian.log" >&2
+  fail "lintian finds fault with $deb"
+fi
+copyright="$unpacked/usr/share/doc/geospot/copyright"
+maintainer="$(dpkg-deb -f "$deb" Maintainer)"
+homepage="$(dpkg-deb -f "$deb" Homepage)"
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "$copyright is not in the machine-readable format"
+notice="$("$unpacked/usr/bin/geospot" --module "$unpacked/usr/lib/$multiarch/geospot/geospot-reader.so" module |
+          sed -n 's/^copyright *//p')"
+[ -n "$notice" ] && grep -qxF " $notice" "$copyright" || fail "$copyright does not state the module's notice: $notice"
+grep -qxF "Upstream-Contact: $maintainer" "$copyright" && grep -qxF "Source: $homepage" "$copyright" ||
+  fail "$copyright names another contact or source than the package's $maintainer, $homepage"
+changelog="$(gzip -dc "$unpacked/usr/share/doc/geospot/changelog.gz" | dpkg-parsechangelog -l -)" ||
+  fail "changelog.gz is no Debian changelog"
+grep -qxF "Version: $(dpkg-deb -f "$deb" Version)" <<<"$changelog" || fail "changelog.gz is not for this version: $changelog"
+grep -qxF "Maintainer: $maintainer" <<<"$changelog" || fail "changelog.gz is signed by another than $maintainer"
+step "the .deb passes lintian, with its copyright and changelog; maintainer $maintainer, home page $homepage"
 check_tool "$unpacked/usr/bin" "$unpacked/usr/lib/$multiarch/geospot/geospot-reader.so"
 export PKG_CONFIG_PATH="$unpacked/usr/lib/$multiarch/pkgconfig"
 check_host_both_ways unpacked "-DCMAKE_PREFIX_PATH=$unpacked/usr" "--define-variable=prefix=$unpacked/usr"
@@ -261,7 +299,7 @@ if [ "$system" -eq 1 ]; then
   [ "$(command -v geospot)" = /usr/bin/geospot ] || fail "geospot on the path is $(command -v geospot)"
   geospot module >/dev/null || fail "geospot module failed after dpkg -i"
   if [ -f docs/geospot.1 ]; then
-    ls /usr/share/man/man1/geospot.1* >/dev/null 2>&1 || fail "the man page is not in /usr/share/man/man1"
+    [ -f /usr/share/man/man1/geospot.1.gz ] || fail "the man page is not in /usr/share/man/man1, gzipped"
   fi
   check_host_both_ways system "" ""
   check_python system "" ""

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what="${1:-all}"
-scripts/install-deps.sh base
+scripts/install-deps.sh build tests sanitize
 
 if [ "$what" = asan ] || [ "$what" = all ]; then
   build="${GEOSPOT_ASAN_BUILD_DIR:-build-asan}"

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh base
+scripts/install-deps.sh build tests sanitize
 build="${GEOSPOT_TSAN_BUILD_DIR:-build-tsan}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DGEOSPOT_WERROR=ON -DGEOSPOT_SANITIZE=thread -DGEOSPOT_BUILD_TESTS=ON -DGEOSPOT_BUILD_TOOLS=ON \

@@ -13,7 +13,7 @@ die() {
 }
 
 # The Linux build as well: its geospot makes the samples' reference.
-scripts/install-deps.sh all || die "clang-cl, lld-link, the LLVM tools, 32-bit Wine or the Linux build's packages could not be installed"
+scripts/install-deps.sh build tests windows || die "clang-cl, lld-link, the LLVM tools, 32-bit Wine or the Linux build's packages could not be installed"
 
 # Debian names the LLVM tools with their version.
 llvm_tool() {

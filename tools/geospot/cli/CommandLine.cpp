@@ -288,10 +288,10 @@ std::string helpText(const std::string& command) {
                "lay them out (band order, prefixes, padding). The same value as\n"
                "  geospot convert FILE --format raw -o - | xxhsum -H3\n"
                "\n"
-               "  --force     hash even an image that would deliver far more bytes than its pixel\n"
-               "              file holds\n"
-               "  --no-progress  no progress bar on a terminal\n"
-               "  -j N        read N files at a time (default: one per core)\n";
+               "  --force         hash even an image that would deliver far more bytes than its\n"
+               "                  pixel file holds\n"
+               "  --no-progress   no progress bar on a terminal\n"
+               "  -j N            read N files at a time (default: one per core)\n";
     }
     return "usage: geospot [--module PATH] COMMAND [OPTIONS] FILE...\n"
            "\n"

@@ -1,4 +1,6 @@
 // geospot convert: every row through the module into PNG, TIFF, PPM/PGM or raw.
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -82,6 +84,13 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
 } // namespace
 
 int runConvertCommand(const Options& o, const ModuleLibrary& module, Console& console) {
+    // An image on the screen garbles it, and its bytes may be taken as the
+    // terminal's commands.
+    if (AtomicOutputFile::isStandardOutput(o.output) && ::isatty(STDOUT_FILENO) == 1) {
+        console.error("geospot: standard output is a terminal, where an image does not belong; send -o - into a"
+                      " pipe or a file (| COMMAND, > FILE)\n");
+        return kExitFailed;
+    }
     std::vector<std::string> stems(o.files.size());
     // A folder that cannot be made fails each file, naming the cause: that of
     // making it (Permission denied), not the later "No such file or directory".

@@ -1,6 +1,7 @@
 #include "JobRunner.h"
 
 #include "Commands.h"
+#include "Interrupt.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +51,8 @@ bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& c
         for (;;) {
             // Once results cannot reach standard output the command has failed: no more files are begun.
             if (console.outputError() != 0) return;
+            // Once interrupted, only the files under way end, each saying so.
+            if (interruptSignal() != 0) return;
             const std::size_t next = nextJob.fetch_add(1);
             if (next >= count) return;
             const std::size_t i = order[next];
@@ -84,7 +87,14 @@ bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& c
     for (std::size_t t = 1; t < n; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
-    return allOk;
+    // Outcomes held back behind a file that was never begun.
+    for (std::size_t i = nextToPrint; i < count; ++i) {
+        if (!done[i]) continue;
+        if (!outcomes[i].out.empty()) console.result(outcomes[i].out);
+        if (!outcomes[i].err.empty()) console.error(outcomes[i].err);
+        if (!outcomes[i].ok) allOk = false;
+    }
+    return allOk && nextToPrint == count;
 }
 
 } // namespace geospot_tool

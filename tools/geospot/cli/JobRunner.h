@@ -21,7 +21,8 @@ struct JobOutcome {
 using Job = std::function<JobOutcome(std::size_t index, ProgressSlot& progress)>;
 
 // True when every job succeeded. A job that throws fails, with what it threw.
-// No job is begun once a result could not be written to standard output.
+// No job is begun once a result could not be written to standard output, or
+// once the command is interrupted; the outcomes of those done are still told.
 // Jobs start with the largest file, so that no long one is left to run alone
 // at the end; their outcomes still come in the order the files were named.
 bool runJobs(const std::vector<std::string>& files, unsigned threads, Console& console, const Job& job);

@@ -1,7 +1,9 @@
 // The output file in-process: an exception that nobody catches, which ends
 // the program by std::terminate without running a destructor, still leaves
-// no temporary file behind.
+// no temporary file behind; the permissions of the file put in place.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +44,38 @@ TEST(AtomicOutputFileDeathTest, AnExceptionNobodyCatchesLeavesNoTemporaryFile) {
         },
         "files before: 1\n.*injected failure");
     EXPECT_EQ(filesIn(dir.path()), 0u);
+}
+
+mode_t permissionsOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+void writeAndCommit(const std::string& target) {
+    AtomicOutputFile out(target, false);
+    std::fputs("an image", out.stream());
+    out.commit();
+}
+
+// The temporary file is owner-only until the commit; the file put in place
+// is not, unless the one it replaces was.
+TEST(AtomicOutputFileTest, ANewFileGetsAPlainFilesPermissionsAReplacedFileKeepsItsOwn) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    TempDir dir;
+    writeAndCommit(dir.file("new.png"));
+    EXPECT_EQ(permissionsOf(dir.file("new.png")), 0666u & ~mask);
+    for (const mode_t kept : {0600u, 0640u, 0444u, 0755u}) {
+        const std::string target = dir.file("old.png");
+        std::FILE* f = std::fopen(target.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_EQ(::chmod(target.c_str(), kept), 0);
+        writeAndCommit(target);
+        EXPECT_EQ(permissionsOf(target), kept) << std::oct << kept;
+        std::filesystem::remove(target);
+    }
 }
 
 } // namespace

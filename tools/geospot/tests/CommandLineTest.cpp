@@ -37,6 +37,34 @@ TEST(CommandLine, HelpForEachCommand) {
     }
 }
 
+// Within each help text the options' descriptions, and the lines that carry
+// one on, start at one column.
+TEST(CommandLine, TheHelpsDescriptionsStartAtOneColumn) {
+    const std::regex optionLine(R"(^  (-[^ ]+(, -[^ ]+)?( [A-Z]+)?) {2,}\S)");
+    const std::regex carriedOn(R"(^ {3,}\S)");
+    for (const char* command : {"", "info", "convert", "checksum"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {"--help"};
+        if (*command != '\0') args.insert(args.begin(), command);
+        const ToolResult help = runTool(args);
+        ASSERT_EQ(help.status, 0);
+        std::set<std::size_t> columns;
+        bool inOption = false;
+        std::size_t start = 0;
+        for (std::size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = help.out.substr(start, end - start);
+            std::smatch m;
+            if (std::regex_search(line, m, optionLine) || (inOption && std::regex_search(line, m, carriedOn))) {
+                columns.insert(static_cast<std::size_t>(m.length(0) - 1));
+                inOption = true;
+            } else {
+                inOption = false;
+            }
+        }
+        EXPECT_EQ(columns.size(), 1u) << help.out;
+    }
+}
+
 TEST(CommandLine, UsageErrorsExitWithTwo) {
     struct Case {
         std::vector<std::string> args;

@@ -173,6 +173,32 @@ TEST(ErrorPaths, AnInterruptedConversionLeavesNoPartialFile) {
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"err", "huge.bil", "huge.hdr", "huge.png"}));
 }
 
+// Files under way when the signal comes say they were interrupted, also when
+// one named before them was never begun; files never begun say nothing.
+TEST(ErrorPaths, AnInterruptionNamesOnlyTheFilesUnderWay) {
+    TempDir dir;
+    samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));
+    for (const char* name : {"huge1", "huge2"}) {
+        dir.write(std::string(name) + ".hdr", "NCOLS 65536\nNROWS 32768\n");
+        std::filesystem::resize_file(dir.write(std::string(name) + ".bil", ""), std::uintmax_t{1} << 31);
+    }
+    const std::string tool = GEOSPOT_TOOL_PATH;
+    // The largest files are begun first, one on each of the two threads; the
+    // signal comes once rows are being read, however loaded the machine.
+    const std::string command = "'" + tool + "' convert -j 2 '" + dir.file("ramp.bil") + "' '" + dir.file("huge1.bil") +
+                                "' '" + dir.file("huge2.bil") + "' --out-dir '" + dir.file("out") + "' 2>'" +
+                                dir.file("err") + "' & pid=$!; while [ \"$(sed -n 's/^rchar: //p' /proc/$pid/io " +
+                                "2>/dev/null || echo 0)\" -lt 16777216 ] && kill -0 $pid 2>/dev/null; do sleep 0.01; " +
+                                "done; kill -INT $pid; wait $pid";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT) << "ends by the signal";
+    const std::string err = readFile(dir.file("err"));
+    EXPECT_EQ(err, "geospot: " + dir.file("huge1.bil") + ": interrupted; no output was written\n" + "geospot: " +
+                       dir.file("huge2.bil") + ": interrupted; no output was written\n");
+    EXPECT_EQ(listFolder(dir.file("out")), std::vector<std::string>{});
+}
+
 TEST(ErrorPaths, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     TempDir dir;
     samples::writeSample(samples::findSample("grey")->design, dir.file("ramp"));

@@ -1,7 +1,7 @@
 // geospot convert at an interactive terminal, run on a pseudo-terminal: the
 // progress bar counts each row once, never passes 100%, ends at 100% before
 // the file's line and is not drawn again after it; -q and --no-progress
-// silence it; no temporary file is left.
+// silence it; no temporary file is left; no image is written onto it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -163,6 +163,18 @@ TEST_F(OnATerminal, QuietAndNoProgressDrawNoBar) {
         EXPECT_EQ(run.transcript.find('%'), std::string::npos) << run.transcript;
         EXPECT_EQ(run.transcript.find(" -> ") != std::string::npos, q.line) << run.transcript;
         EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"noise.png"});
+    }
+}
+
+// An image is no text: -o - at the terminal would garble it and could send
+// it commands, so it is refused, as compressors do, before any work.
+TEST_F(OnATerminal, AnImageIsNotWrittenOntoTheTerminal) {
+    for (const char* format : {"png", "ppm", "raw"}) {
+        SCOPED_TRACE(format);
+        const TerminalRun run = runToolOnTerminal({"convert", input(), "-o", "-", "--format", format});
+        EXPECT_EQ(run.status, 1) << run.transcript;
+        EXPECT_NE(run.transcript.find("geospot: standard output is a terminal"), std::string::npos) << run.transcript;
+        EXPECT_LT(run.transcript.size(), 400u) << "pixels on the terminal";
     }
 }
 

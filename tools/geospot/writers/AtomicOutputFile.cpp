@@ -26,6 +26,14 @@ mode_t creationMode() {
     return mode;
 }
 
+// A file replaced keeps its permissions, as one written over by a shell's >
+// does (a private file stays private); a new one gets those of a plain file.
+mode_t modeFor(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
+    return creationMode();
+}
+
 constexpr std::size_t kTempAffix = 8;  // "." before, ".XXXXXX" after
 
 // As much of the output's name as leaves the temporary name within the
@@ -84,7 +92,7 @@ void AtomicOutputFile::commit() {
         committed = true;
         return;
     }
-    if (::fchmod(fd, creationMode()) != 0) fail("could not be written", errno);
+    if (::fchmod(fd, modeFor(writtenPath)) != 0) fail("could not be written", errno);
     if (durable && ::fsync(fd) != 0) fail("could not be written", errno);
     const int closed = std::fclose(file);
     file = nullptr;

@@ -2,7 +2,8 @@
 // file beside the target and renamed over it on commit. Until then an
 // existing target is left as it was; without a commit the temporary file is
 // removed, even when the process ends by std::terminate. A target that is a
-// symbolic link is written at the file the link names, and stays a link.
+// symbolic link is written at the file the link names, and stays a link. A
+// file replaced keeps its permissions.
 // The name "-" stands for standard output, written as it comes.
 #pragma once
 
