@@ -114,7 +114,8 @@ void GeoSpotImage::fetchRow(std::int32_t row, std::uint8_t* buffer) {
     if (delivered != host_codes::succeeded) {
         const int why = file.lastReadError();
         throw ImageError("row " + std::to_string(row) + " could not be read: " +
-                         (why == 0 ? std::string("the pixel file ends early") : std::string(std::strerror(why))));
+                             (why == 0 ? std::string("the pixel file ends early") : std::string(std::strerror(why))),
+                         why);
     }
     stride.delivered(row, file.tell());
 }

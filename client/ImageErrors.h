@@ -3,12 +3,19 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace geospot_tool {
 
-// A failure of one file.
+// A failure of one file; systemError() is the errno value where the file
+// system refused (no such file, permission denied, ...), else 0.
 struct ImageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ImageError(const std::string& what, int systemError = 0)
+        : std::runtime_error(what), error(systemError) {}
+    int systemError() const noexcept { return error; }
+
+private:
+    int error;
 };
 
 // The file is there but the module does not take it for a GeoSPOT image.

@@ -55,6 +55,10 @@ struct Descriptor {
     }
 };
 
+[[noreturn]] void throwCannotOpen(int error) {
+    throw ImageError(std::string("cannot open: ") + std::strerror(error), error);
+}
+
 } // namespace
 
 const char* kindOf(unsigned mode) {
@@ -69,10 +73,14 @@ const char* kindOf(unsigned mode) {
 int openPixelFile(const std::string& path, std::uint64_t& length) {
     // Without blocking: opening a FIFO for reading would wait for a writer.
     Descriptor pixels{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (pixels.fd < 0) throw ImageError(std::string("cannot open: ") + std::strerror(errno));
+    if (pixels.fd < 0) throwCannotOpen(errno);
     struct stat st {};
-    if (::fstat(pixels.fd, &st) != 0) throw ImageError(std::string("cannot open: ") + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw NotAnImageError(std::string("is ") + kindOf(st.st_mode) + ", not a pixel file");
+    if (::fstat(pixels.fd, &st) != 0) throwCannotOpen(errno);
+    if (!S_ISREG(st.st_mode)) {
+        // A folder gives EISDIR, as reading from one would.
+        throw NotAnImageError(std::string("is ") + kindOf(st.st_mode) + ", not a pixel file",
+                              S_ISDIR(st.st_mode) ? EISDIR : 0);
+    }
     if (const char* kernel = kernelFileSystem(pixels.fd))
         throw NotAnImageError(std::string("is a file of the kernel's ") + kernel + " file system, not a pixel file");
     length = static_cast<std::uint64_t>(st.st_size);

@@ -3,15 +3,17 @@
     import geospot
     image = geospot.open("scene.bil")
     pixels = image.read()                   # (height, width, 3) uint8 for three bands
-    top = image.read(rows=slice(0, 100))    # the first 100 rows
+    top = image[0:100]                      # the first 100 rows, read alone
 
-geospot.to_dask and geospot.stack give lazy dask arrays of one image or of many.
+geospot.to_dask and geospot.stack give lazy dask arrays of one image or of many;
+xarray.open_dataarray(path, engine="geospot") a labelled one.
 """
 
-import os
+import os as _os
 
-from ._geospot import Error, Image, NotAnImage, ReadError, UnboundedWork
-from ._build import DEFAULT_MODULE, VERSION as __version__
+from ._geospot import Error, NotAnImage, ReadError, UnboundedWork
+from ._image import Image
+from ._build import DEFAULT_MODULE as _DEFAULT_MODULE, VERSION as __version__
 from ._dask import stack, to_dask
 
 __all__ = ["__version__", "open", "Image", "Error", "NotAnImage", "ReadError", "UnboundedWork", "to_dask", "stack", "module_path"]
@@ -22,15 +24,15 @@ def module_path(module=None):
     GEOSPOT_MODULE environment variable, else the module built or installed
     with this package."""
     if module is not None:
-        return os.fspath(module)
-    return os.environ.get("GEOSPOT_MODULE") or DEFAULT_MODULE
+        return _os.fspath(module)
+    return _os.environ.get("GEOSPOT_MODULE") or _DEFAULT_MODULE
 
 
 def _system_path(path):
     """`path` as the bytes the system sees: a str from os.listdir that holds
     a name which is not UTF-8 reaches the same file, and a NUL, where the
     system would cut the name short and so name another file, is refused."""
-    raw = os.fsencode(path)
+    raw = _os.fsencode(path)
     if b"\0" in raw:
         raise ValueError(f"embedded null byte in {path!r}")
     return raw

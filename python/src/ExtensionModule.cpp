@@ -10,7 +10,8 @@ using geospot_python::PythonImage;
 
 namespace {
 
-// A slice of rows as [start, stop) within the image's height.
+// A slice of rows of step 1 as [start, stop) within the image's height;
+// geospot.Image.read picks rows of other steps and single rows through it.
 std::pair<std::int32_t, std::int32_t> rowRange(const PythonImage& image, const py::object& rows) {
     const std::int32_t height = std::max(image.info().height, 0);
     if (rows.is_none()) return {0, height};
@@ -36,6 +37,20 @@ PyObject* notAnImageType = nullptr;
 PyObject* readErrorType = nullptr;
 PyObject* unboundedWorkType = nullptr;
 
+// Raises the error as geospot/_errors.py makes it, of `type` and also the
+// OSError of its errno value, with errno, strerror and filename; false where
+// that could not be made, for the caller to raise the error of `type` alone.
+bool raiseFileSystemError(PyObject* type, const py::str& message, int systemError, const std::string& file) {
+    try {
+        const py::object error = py::module_::import("geospot._errors")
+                                     .attr("file_system_error")(py::handle(type), message, systemError, systemText(file));
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+        return true;
+    } catch (const py::error_already_set&) {
+        return false;
+    }
+}
+
 void raiseWithSystemText(std::exception_ptr thrown) {
     if (!thrown) return;
     try {
@@ -45,7 +60,9 @@ void raiseWithSystemText(std::exception_ptr thrown) {
                          : dynamic_cast<const geospot_python::UnboundedWork*>(&e) != nullptr ? unboundedWorkType
                          : dynamic_cast<const geospot_python::ReadError*>(&e) != nullptr     ? readErrorType
                                                                                              : errorType;
-        PyErr_SetObject(type, systemText(e.what()).ptr());
+        const py::str message = systemText(e.what());
+        if (e.systemError() != 0 && raiseFileSystemError(type, message, e.systemError(), e.file())) return;
+        PyErr_SetObject(type, message.ptr());
     }
 }
 
@@ -74,16 +91,19 @@ PYBIND11_MODULE(_geospot, m) {
     readErrorType = readError.ptr();
     py::register_exception_translator(raiseWithSystemText);  // tried before the translators above
 
+    // geospot.Image (geospot/_image.py) builds numpy's conventions on this.
     py::class_<PythonImage> image(m, "Image", "One GeoSPOT image, opened through the reader module.");
-    image.attr("__module__") = "geospot";
     image
         .def(py::init<std::string, const std::string&, bool>(), py::arg("path"), py::arg("module"),
              py::arg("force") = false,
              py::call_guard<py::gil_scoped_release>())
         .def_property_readonly("path", [](const PythonImage& i) { return systemText(i.path()); }, "The pixel file.")
-        .def_property_readonly("width", [](const PythonImage& i) { return i.info().width; })
-        .def_property_readonly("height", [](const PythonImage& i) { return i.info().height; })
-        .def_property_readonly("bands", [](const PythonImage& i) { return i.info().samplesPerPixel; })
+        .def_property_readonly("width", [](const PythonImage& i) { return i.info().width; },
+                               "Pixels per row (the columns of read()), as the module tells them.")
+        .def_property_readonly("height", [](const PythonImage& i) { return i.info().height; },
+                               "Rows of the image (the rows of read()), as the module tells them.")
+        .def_property_readonly("bands", [](const PythonImage& i) { return i.info().samplesPerPixel; },
+                               "Samples per pixel: 3 for an RGB image, 1 for a palette colour or grey one.")
         .def_property_readonly("bits", [](const PythonImage& i) { return i.info().bitsPerSample; },
                                "Bits per sample as the header gives them.")
         .def_property_readonly("pixel_type",
@@ -97,7 +117,11 @@ PYBIND11_MODULE(_geospot, m) {
                                [](const PythonImage& i) { return geospot_tool::photometricWord(i.info().photometric); },
                                "'RGB' for three bands, 'palette colour' for one.")
         .def_property_readonly("resolution", &PythonImage::resolution,
-                               "(x, y, unit): pixels per unit, the unit 'inch', 'centimetre' or 'none'.")
+                               "(x, y, unit): pixels per unit, the unit 'inch', 'centimetre' or 'none'; each "
+                               "number the shortest decimal that gives the module's 32-bit value (0.04).")
+        .def_property_readonly("pixel_size", &PythonImage::pixelSize,
+                               "(x, y, unit): the size of one pixel in the unit of resolution, 1 / resolution "
+                               "(0.04 pixels per centimetre: 25 centimetres).")
         .def_property_readonly("palette", &PythonImage::palette,
                                "The colour map as a (256, 4) uint8 array, or None for three bands.")
         .def_property_readonly("shape", &PythonImage::shape, "The shape of read(): (height, width[, 3]).")
@@ -116,9 +140,12 @@ PYBIND11_MODULE(_geospot, m) {
              "reading a stretch of the rows; threads=1 reads on the calling thread alone.")
         .def("close", &PythonImage::close, py::call_guard<py::gil_scoped_release>(),
              "Closes the pixel file and lets the module go; the attributes stay, reads raise ReadError.")
-        .def_property_readonly("closed", &PythonImage::closed)
-        .def("__enter__", [](PythonImage& i) -> PythonImage& { return i; }, py::return_value_policy::reference)
-        .def("__exit__", [](PythonImage& i, const py::args&) { i.close(); }, py::call_guard<py::gil_scoped_release>())
+        .def_property_readonly("closed", &PythonImage::closed,
+                               "Whether close() was called (or the with block left); a closed image reads no more.")
+        .def("__enter__", [](PythonImage& i) -> PythonImage& { return i; }, py::return_value_policy::reference,
+             "The image itself, for a with block that closes it at the end.")
+        .def("__exit__", [](PythonImage& i, const py::args&) { i.close(); }, py::call_guard<py::gil_scoped_release>(),
+             "Closes the image.")
         .def("__repr__", [](const PythonImage& i) {
             const auto& info = i.info();
             return systemText("<geospot.Image " + i.path() + ": " + std::to_string(info.width) + " x " +

@@ -83,9 +83,9 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath, bool f
     try {
         image = std::make_unique<GeoSpotImage>(*module, filePath);
     } catch (const geospot_tool::NotAnImageError& e) {
-        throw NotAnImage(filePath + ": " + e.what());
+        throw NotAnImage(filePath, e.what(), e.systemError());
     } catch (const ImageError& e) {
-        fail(e.what());
+        fail(e.what(), e.systemError());
     }
     if (!force) {
         try {
@@ -105,7 +105,9 @@ void PythonImage::close() {
     module.reset();
 }
 
-void PythonImage::fail(const std::string& why) const { throw ReadError(filePath + ": " + why); }
+void PythonImage::fail(const std::string& why, int systemError) const {
+    throw ReadError(filePath, why, systemError);
+}
 
 void PythonImage::requireArrayLayout() const {
     if (layout != RowLayout::none) return;
@@ -151,9 +153,25 @@ py::object PythonImage::palette() const {
     return std::move(colours);
 }
 
+namespace {
+
+// The number as geospot prints it and a header would write it: the shortest
+// decimal that gives back the 32-bit value (0.04, not 0.03999999910593033).
+py::float_ decimal(float value) { return py::float_(py::str(geospot_tool::shortestReal(value))); }
+
+} // namespace
+
 py::tuple PythonImage::resolution() const {
     const ImageInfo& i = info();
-    return py::make_tuple(i.xResolution, i.yResolution, geospot_tool::resolutionUnitWord(i.resolutionUnit));
+    return py::make_tuple(decimal(i.xResolution), decimal(i.yResolution),
+                          geospot_tool::resolutionUnitWord(i.resolutionUnit));
+}
+
+py::tuple PythonImage::pixelSize() const {
+    // In 32-bit reals, as the module holds the resolution: 1 / 0.04f is 25.
+    const ImageInfo& i = info();
+    return py::make_tuple(decimal(1.0f / i.xResolution), decimal(1.0f / i.yResolution),
+                          geospot_tool::resolutionUnitWord(i.resolutionUnit));
 }
 
 py::array PythonImage::read(std::int32_t start, std::int32_t stop, unsigned mostThreads) {
@@ -261,7 +279,7 @@ void PythonImage::readRows(std::int32_t start, std::int32_t stop, std::uint8_t* 
         }
     } catch (const ImageError& e) {
         nextRow = 0;
-        fail(e.what());
+        fail(e.what(), e.systemError());
     } catch (const std::bad_alloc&) {
         nextRow = 0;
         fail("ran out of memory while its rows were read");

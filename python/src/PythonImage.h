@@ -18,9 +18,19 @@
 namespace geospot_python {
 
 // Raised in Python as geospot.Error, geospot.NotAnImage and
-// geospot.ReadError; the message begins with the file's name.
+// geospot.ReadError; the message begins with the file's name. Where the file
+// system refused, systemError() is its errno value and Python's exception is
+// also the OSError for it (geospot/_errors.py).
 struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& what) : std::runtime_error(what) {}
+    Error(const std::string& file, const std::string& why, int systemError)
+        : std::runtime_error(file + ": " + why), failedFile(file), error(systemError) {}
+    const std::string& file() const noexcept { return failedFile; }
+    int systemError() const noexcept { return error; }
+
+private:
+    std::string failedFile;
+    int error = 0;
 };
 struct NotAnImage : Error {
     using Error::Error;
@@ -57,6 +67,7 @@ public:
     pybind11::dtype dtype() const;
     pybind11::object palette() const;  // None for three bands
     pybind11::tuple resolution() const;
+    pybind11::tuple pixelSize() const;  // 1 / resolution, in its unit
 
     // Rows [start, stop) of the image; throws ReadError. The GIL is released
     // while the module delivers them.
@@ -68,7 +79,7 @@ public:
     bool closed() const { return !image; }
 
 private:
-    [[noreturn]] void fail(const std::string& why) const;
+    [[noreturn]] void fail(const std::string& why, int systemError = 0) const;
     void requireArrayLayout() const;
     // Brings the module to row `row` without fetching what lies before it.
     void moveTo(std::int32_t row);

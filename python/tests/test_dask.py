@@ -65,9 +65,18 @@ def test_to_dask_of_one_band_gives_the_read_in_row_blocks(examples_dir):
     np.testing.assert_array_equal(lazy.compute(scheduler="threads"), geospot.open(path).read())
 
 
-def test_default_chunks_are_even_and_hold_64_mib_or_less(make_sample):
-    path, _ = make_sample("grey", 8192, 16390)  # 8 KiB rows: 8192 rows make 64 MiB
-    assert geospot.to_dask(path).chunks[0] == (5464, 5464, 5462)
+def test_force_reaches_the_workers(tmp_path):
+    # 32 MiB of rows claimed over an empty pixel file: refused unless forced.
+    path = tmp_path / "endless.bil"
+    path.with_suffix(".hdr").write_text("NCOLS 4096\nNROWS 8192\nTOTALROWBYTES 0\n")
+    path.write_bytes(b"")
+    with pytest.raises(geospot.UnboundedWork):
+        geospot.to_dask(path)
+    with pytest.raises(geospot.UnboundedWork):
+        geospot.stack([path])
+    lazy = geospot.to_dask(path, rows_per_chunk=4096, force=True)
+    assert not lazy[4000:4200].compute(scheduler="synchronous").any()
+    assert geospot.stack([path, path], force=True)[1, -3:].compute(scheduler="synchronous").shape == (3, 4096)
 
 
 @pytest.mark.parametrize("bad", [0, -3, 2.5])

@@ -1,6 +1,8 @@
 """geospot.open and Image.read: attributes, pixels, row slices, errors."""
 
+import errno
 import os
+import pickle
 import subprocess
 import threading
 from pathlib import Path
@@ -57,6 +59,35 @@ def test_attributes_are_the_modules_answers(examples_dir, name, attributes):
     x, y, unit = image.resolution
     assert unit == attributes["unit"]
     assert x == pytest.approx(attributes["ppu"], rel=1e-6) and y == pytest.approx(attributes["ppu"], rel=1e-6)
+
+
+@pytest.mark.parametrize("header, resolution, pixel_size, shown", [
+    ({"MAPUNITS": "meters", "XDIM": 0.25, "YDIM": 0.25}, (0.04, 0.04), (25.0, 25.0), "0.04"),  # not 0.03999999910593033
+    ({"MAPUNITS": "feet", "XDIM": 2, "YDIM": 2}, (0.041666668, 0.041666668), (24.0, 24.0), "0.041666668"),
+    ({"MAPUNITS": "inches", "XDIM": 0.01, "YDIM": 0.02}, (100.0, 50.0), (0.01, 0.02), "100.0"),
+    ({"MAPUNITS": "meters", "XDIM": 3, "YDIM": 3}, (0.0033333334, 0.0033333334), (300.0, 300.0), "0.0033333334"),
+    ({}, (0.25, 0.5), (4.0, 2.0), "0.25"),  # no XDIM: 1 / NCOLS per unit of none
+    ({"MAPUNITS": "meters", "XDIM": 0, "YDIM": 0}, (float("inf"),) * 2, (0.0, 0.0), "inf"),
+])
+def test_resolution_is_the_shortest_decimal_of_the_modules_value_with_the_pixel_size_beside_it(
+        write_image, header, resolution, pixel_size, shown):
+    image = geospot.open(write_image("res", {"NCOLS": 4, "NROWS": 2, **header}, bytes(8)))
+    unit = {"meters": "centimetre", "feet": "inch", "inches": "inch"}.get(header.get("MAPUNITS"), "none")
+    assert image.resolution == resolution + (unit,)
+    assert image.pixel_size == pixel_size + (unit,)
+    assert repr(image.resolution[0]) == shown
+
+
+def test_the_packages_names_are_public_and_documented():
+    public = sorted(name for name in dir(geospot) if not name.startswith("_"))
+    assert public == sorted(set(geospot.__all__) - {"__version__"})  # no os, no DEFAULT_MODULE
+    for name in public:
+        assert (getattr(geospot, name).__doc__ or "").strip(), name
+    for name in (n for n in dir(geospot.Image) if not n.startswith("_")):
+        doc = getattr(geospot.Image, name).__doc__ or ""
+        # pybind11 opens a method's doc with its signature: the words must follow it.
+        words = doc.split("\n", 1)[1] if doc.startswith(name + "(") else doc
+        assert words.strip(), f"Image.{name}"
 
 
 def test_palette_is_the_colour_map_with_its_fourth_byte(examples_dir, write_image):
@@ -169,14 +200,6 @@ def test_threads_sharing_one_image_read_it_one_at_a_time(make_sample):
     assert failures == []
 
 
-def test_rows_must_be_a_slice_of_step_one(examples_dir):
-    image = geospot.open(examples_dir / "scene.bil")
-    with pytest.raises(ValueError, match="step"):
-        image.read(rows=slice(0, 10, 2))
-    with pytest.raises(TypeError, match="slice"):
-        image.read(rows=3)
-
-
 @pytest.mark.parametrize("case", ["header named", "no header", "folder"])
 def test_what_the_module_does_not_recognise_is_not_an_image(examples_dir, tmp_path, case):
     if case == "header named":
@@ -191,9 +214,71 @@ def test_what_the_module_does_not_recognise_is_not_an_image(examples_dir, tmp_pa
     assert isinstance(raised.value, geospot.Error)
 
 
-def test_a_missing_file_is_a_read_error_naming_it(tmp_path):
-    with pytest.raises(geospot.ReadError, match="missing.bil: cannot open"):
-        geospot.open(tmp_path / "missing.bil")
+@pytest.mark.parametrize("case, system_type, geospot_type, number, words", [
+    ("missing", FileNotFoundError, geospot.ReadError, errno.ENOENT, "cannot open: No such file or directory"),
+    ("folder", IsADirectoryError, geospot.NotAnImage, errno.EISDIR, "is a folder, not a pixel file"),
+    ("below a file", NotADirectoryError, geospot.ReadError, errno.ENOTDIR, "cannot open: Not a directory"),
+    ("name too long", OSError, geospot.ReadError, errno.ENAMETOOLONG, "cannot open: File name too long"),
+])
+def test_what_the_file_system_refuses_is_its_oserror_and_a_geospot_error(tmp_path, case, system_type, geospot_type,
+                                                                          number, words):
+    (tmp_path / "plain").write_bytes(b"")
+    path = {"missing": tmp_path / "missing.bil", "folder": tmp_path, "below a file": tmp_path / "plain" / "x.bil",
+            "name too long": tmp_path / ("n" * 300 + ".bil")}[case]
+    with pytest.raises(system_type) as raised:
+        geospot.open(path)
+    error = raised.value
+    assert isinstance(error, geospot_type) and isinstance(error, OSError)
+    assert (error.errno, error.strerror, error.filename) == (number, os.strerror(number), str(path))
+    assert str(error) == f"{path}: {words}"
+    # A dask worker's error reaches the client whole.
+    again = pickle.loads(pickle.dumps(error))
+    assert type(again) is type(error)
+    assert (str(again), again.errno, again.filename) == (str(error), error.errno, error.filename)
+
+
+def test_errors_of_the_image_itself_are_no_oserror(examples_dir, tmp_path):
+    (tmp_path / "lonely.bil").write_bytes(bytes(4))
+    with pytest.raises(geospot.NotAnImage) as raised:
+        geospot.open(tmp_path / "lonely.bil")
+    assert not isinstance(raised.value, OSError)
+
+
+def test_a_file_the_user_may_not_read_is_a_permission_error(examples_dir, tmp_path):
+    # As a user without the right to read it: root reads every file, so a
+    # forked child drops to nobody's user first.
+    locked = tmp_path / "locked.bil"
+    locked.write_bytes((examples_dir / "ramp.bil").read_bytes())
+    (tmp_path / "locked.hdr").write_bytes((examples_dir / "ramp.hdr").read_bytes())
+    locked.chmod(0)
+    tmp_path.chmod(0o755)
+    outcome_read, outcome_write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            if os.geteuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+        except OSError as e:
+            outcome = f"cannot drop privileges: {e}"
+        else:
+            outcome = "still allowed to read it" if os.access(locked, os.R_OK) else "opened"
+        try:
+            if outcome == "opened":
+                geospot.open(locked)
+        except BaseException as e:
+            outcome = repr((type(e).__name__, isinstance(e, geospot.ReadError), getattr(e, "errno", None),
+                            getattr(e, "filename", None), str(e)))
+        finally:
+            os.write(outcome_write, outcome.encode())
+            os._exit(0)
+    os.close(outcome_write)
+    with os.fdopen(outcome_read) as pipe:
+        outcome = pipe.read()
+    os.waitpid(child, 0)
+    if outcome.startswith(("cannot drop privileges", "still allowed")):
+        pytest.skip(f"no user without the right to read the file: {outcome}")
+    assert outcome == repr(("PermissionError", True, errno.EACCES, str(locked), f"{locked}: cannot open: Permission denied"))
 
 
 def test_names_that_are_not_utf8_open_as_the_system_lists_them(tmp_path):

@@ -83,3 +83,13 @@ def test_reads_shared_by_threads_give_the_stored_numbers(write_image):
     image = geospot.open(path)
     np.testing.assert_array_equal(image.read(threads=4), values)
     np.testing.assert_array_equal(image.read(rows=slice(1000, 2048), threads=3), values[1000:])
+
+
+def test_xarray_carries_the_pixel_type_and_byte_order(write_image):
+    xr = pytest.importorskip("xarray")
+    path = write_image("dem", {"NCOLS": 2, "NROWS": 2, "NBITS": 16, "PIXELTYPE": "SIGNEDINT", "BYTEORDER": "M"},
+                       stored(SIGNED, ">i2"))
+    array = xr.open_dataarray(path, engine="geospot")
+    assert (array.attrs["pixel_type"], array.attrs["byte_order"]) == ("signed", "big")
+    assert array.dtype == np.int16
+    np.testing.assert_array_equal(array.values[0], np.array(SIGNED, np.int16).reshape(2, 2))

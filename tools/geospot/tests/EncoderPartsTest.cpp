@@ -112,28 +112,32 @@ TEST(Pipeline, HoldsAFewChunksPerWorker) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineThreads, testing::Values(0u, 1u, 2u, 7u));
+
 // A chunk whose rows the encoder fetches holds only its output while it
-// waits to be emitted: the rows went into a buffer of the worker's.
-TEST_P(PipelineThreads, ChunksWaitingHoldNoRows) {
-    if (GetParam() <= 1) GTEST_SKIP() << "one thread emits each chunk as soon as it is encoded";
-    std::size_t emitted = 0;
-    OrderedPipeline pipeline(
-        GetParam(),
-        [](Chunk& c, unsigned) {
-            c.input.assign(100000, static_cast<std::uint8_t>(c.index));
-            c.output.assign(c.input.begin(), c.input.begin() + 10);
-        },
-        [&](Chunk& c) {
-            EXPECT_TRUE(c.input.empty());
-            EXPECT_EQ(c.output.size(), 10u);
-            ++emitted;
-        });
-    pipeline.submitRowChunks(1000, 10);
-    pipeline.finish();
-    EXPECT_EQ(emitted, 100u);
+// waits to be emitted: the rows went into a buffer of the worker's. Chunks
+// wait only where two or more workers can finish out of turn.
+TEST(PipelineWaiting, ChunksWaitingHoldNoRows) {
+    for (const unsigned workers : {2u, 7u}) {
+        SCOPED_TRACE(workers);
+        std::size_t emitted = 0;
+        OrderedPipeline pipeline(
+            workers,
+            [](Chunk& c, unsigned) {
+                c.input.assign(100000, static_cast<std::uint8_t>(c.index));
+                c.output.assign(c.input.begin(), c.input.begin() + 10);
+            },
+            [&](Chunk& c) {
+                EXPECT_TRUE(c.input.empty());
+                EXPECT_EQ(c.output.size(), 10u);
+                ++emitted;
+            });
+        pipeline.submitRowChunks(1000, 10);
+        pipeline.finish();
+        EXPECT_EQ(emitted, 100u);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineThreads, testing::Values(0u, 1u, 2u, 7u));
 
 // Large buffers start on a page, however they grew.
 TEST(ByteBuffers, LargeOnesStartOnAPage) {
