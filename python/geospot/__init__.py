@@ -10,13 +10,14 @@ xarray.open_dataarray(path, engine="geospot") a labelled one.
 """
 
 import os as _os
+import warnings as _warnings
 
 from ._geospot import Error, NotAnImage, ReadError, UnboundedWork
 from ._image import Image
 from ._build import DEFAULT_MODULE as _DEFAULT_MODULE, VERSION as __version__
 from ._dask import stack, to_dask
 
-__all__ = ["__version__", "open", "Image", "Error", "NotAnImage", "ReadError", "UnboundedWork", "to_dask", "stack", "module_path"]
+__all__ = ["__version__", "open", "Image", "Error", "NotAnImage", "ReadError", "UnboundedWork", "ImageWarning", "to_dask", "stack", "module_path"]
 
 
 def module_path(module=None):
@@ -45,5 +46,15 @@ def open(path, module=None, force=False):  # noqa: A001 - the package's verb, as
     (a ReadError) when its rows would come to far more than its pixel file
     holds (more than 16 times its size plus 16 MiB), as geospot refuses such
     an image: its header is likely wrong. force=True opens it anyway, as
-    geospot's --force."""
-    return Image(_system_path(path), _system_path(module_path(module)), force)
+    geospot's --force. What the header or palette file says that the module
+    does not follow (LAYOUT BIP, say, whose pixels will be wrong) is warned of
+    as geospot warns of it, and kept in Image.warnings."""
+    image = Image(_system_path(path), _system_path(module_path(module)), force)
+    for warning in image.warnings:
+        _warnings.warn(f"{image.path}: warning: {warning}", ImageWarning, stacklevel=2)
+    return image
+
+
+class ImageWarning(UserWarning):
+    """A header or palette file says what the module does not follow: the
+    pixels will be wrong, or the grey ramp stands for the palette."""

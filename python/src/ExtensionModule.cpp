@@ -124,6 +124,15 @@ PYBIND11_MODULE(_geospot, m) {
                                "(0.04 pixels per centimetre: 25 centimetres).")
         .def_property_readonly("palette", &PythonImage::palette,
                                "The colour map as a (256, 4) uint8 array, or None for three bands.")
+        .def_property_readonly("warnings",
+                               [](const PythonImage& i) {
+                                   py::tuple out(i.warnings().size());
+                                   for (std::size_t k = 0; k < i.warnings().size(); ++k) out[k] = systemText(i.warnings()[k]);
+                                   return out;
+                               },
+                               "What the header or palette file says that the module does not follow (its pixels "
+                               "will be wrong, or the grey ramp stands for the palette), one sentence each; open() "
+                               "also warns of each.")
         .def_property_readonly("shape", &PythonImage::shape, "The shape of read(): (height, width[, 3]).")
         .def_property_readonly("dtype", &PythonImage::dtype, "The dtype of read().")
         .def("read", [](PythonImage& i, const py::object& rows, const py::object& threads) {

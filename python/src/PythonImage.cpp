@@ -96,6 +96,7 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath, bool f
     }
     openedInfo = image->info();
     samples = image->notes().samples;
+    headerWarnings = image->notes().warnings;
     layout = layoutOf(openedInfo, samples);
 }
 

@@ -63,6 +63,8 @@ public:
     const geospot_tool::ImageInfo& info() const { return openedInfo; }
     // How the header says the samples are stored (PIXELTYPE, BYTEORDER).
     const geospot_tool::SampleFormat& sampleFormat() const { return samples; }
+    // What the header or palette file says that the module does not follow, one sentence each.
+    const std::vector<std::string>& warnings() const { return headerWarnings; }
     pybind11::tuple shape() const;
     pybind11::dtype dtype() const;
     pybind11::object palette() const;  // None for three bands
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<geospot_tool::GeoSpotImage> image;  // null once closed
     geospot_tool::ImageInfo openedInfo;
     geospot_tool::SampleFormat samples;
+    std::vector<std::string> headerWarnings;
     RowLayout layout = RowLayout::none;
     std::mutex reading;               // one read at a time: a reader serves one thread
     std::int32_t nextRow = 0;         // the row the module delivers next; 0 starts over

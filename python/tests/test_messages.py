@@ -45,3 +45,24 @@ def test_a_header_that_cannot_be_read_is_told_with_the_reason():
     if said is None:
         pytest.skip("no user without privileges can run the package here")
     assert said.strip() == f"{path}: not a GeoSPOT image (its header {header} cannot be read: Permission denied)"
+
+
+@pytest.mark.parametrize("header, said", [
+    ({"LAYOUT": "BIP"}, "its header says LAYOUT BIP, but the module reads every image as band-interleaved by line"),
+    ({"PIXELTYPE": "COMPLEX"}, "its header says PIXELTYPE COMPLEX"),
+])
+def test_what_the_module_does_not_follow_is_warned_of_at_open(write_image, header, said):
+    import geospot
+    path = write_image("odd", {"NROWS": 2, "NCOLS": 4, "NBANDS": 1, "NBITS": 8, **header}, bytes(8))
+    with pytest.warns(geospot.ImageWarning) as caught:
+        image = geospot.open(path)
+    assert len(caught) == 1 and str(caught[0].message).startswith(f"{path}: warning: {said}")
+    assert len(image.warnings) == 1 and image.warnings[0].startswith(said)
+
+
+def test_an_image_the_module_reads_as_written_opens_without_warning(examples_dir):
+    import warnings
+    import geospot
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert geospot.open(examples_dir / "terrain.bil").warnings == ()
