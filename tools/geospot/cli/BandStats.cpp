@@ -89,9 +89,13 @@ std::string meanText(double mean) {  // six digits for reading
     std::snprintf(buf, sizeof buf, "%.6g", mean);
     return buf;
 }
-std::string exactText(double value) {  // the shortest text that reads back as the same double
+// The shortest text that reads back as the same double; a whole number of up
+// to 2^53, as integer samples are, in digits (-150000000, not -1.5e+08).
+std::string exactText(double value) {
     char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    const bool whole = std::fabs(value) <= 9007199254740992.0 && std::trunc(value) == value;
+    const auto end = (whole ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                            : std::to_chars(buf, buf + sizeof buf, value)).ptr;
     return std::string(buf, end);
 }
 // JSON has no infinity or NaN, which floating-point samples may hold.
