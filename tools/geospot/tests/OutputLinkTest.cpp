@@ -116,7 +116,7 @@ TEST_F(OutputLink, IntoProcOrDevIsRefusedAsTheSpecialFileItIs) {
         {"fd1", "/proc/self/fd/1", "leads to /proc/self/fd/1" + kernelFile},
         {"environ.png", "/proc/self/environ", "leads to /proc/self/environ" + kernelFile},
         {"stdout.png", "/dev/stdout", "leads to /proc/self/fd/1" + kernelFile},
-        {"full.png", "/dev/full", "is a character device, not a regular file"},
+        {"full.png", "/dev/full", "leads to /dev/full, a character device, not a regular file"},
         {"new.png", noDevice, "leads to " + noDevice + newDevice},
         {"", "/proc/self/fd/1", "is a file of the kernel's proc file system, not a regular file"},
     };

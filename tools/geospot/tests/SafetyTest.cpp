@@ -95,7 +95,8 @@ TEST(Safety, AnOutputThatIsNoRegularFileIsRefusedAndKept) {
     const Case cases[] = {
         {{"convert", dir.file("g.bil"), "-o", dir.file("fifo.png")}, "output " + dir.file("fifo.png") + " is a FIFO"},
         {{"convert", dir.file("g.bil"), "-o", dir.file("null.raw")},
-         "output " + dir.file("null.raw") + " is a character device, not a regular file; -o - writes to standard output"},
+         "output " + dir.file("null.raw") +
+             " leads to /dev/null, a character device, not a regular file; -o - writes to standard output"},
         {{"convert", dir.file("g.bil"), "--out-dir", dir.file("out"), "--format", "tiff"},
          "output " + dir.file("out/g.tif") + " is a FIFO"},
     };

@@ -100,7 +100,8 @@ void refuseNonRegularFile(const std::string& path, const std::string& target) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
     if (S_ISDIR(st.st_mode)) fail(target, EISDIR);
-    refuse(target, std::string("is ") + kindOf(st.st_mode) + ", not a regular file");
+    refuse(target, (path == target ? std::string("is ") : "leads to " + path + ", ") + kindOf(st.st_mode) +
+                       ", not a regular file");
 }
 
 } // namespace geospot_tool
