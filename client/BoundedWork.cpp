@@ -5,7 +5,7 @@
 
 #include "ImageErrors.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 
@@ -28,4 +28,4 @@ void refuseUnboundedWork(const ImageInfo& info, std::uint64_t pixelFileBytes) {
     }
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -8,11 +8,11 @@
 
 #include "ImageInfo.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 // Throws UnboundedWorkError, saying by how much, for an image whose rows
 // would come to more than 16 times its pixel file of pixelFileBytes bytes
 // plus 16 MiB.
 void refuseUnboundedWork(const ImageInfo& info, std::uint64_t pixelFileBytes);
 
-} // namespace geospot_tool
+} // namespace geospot_client

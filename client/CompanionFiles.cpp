@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string paletteFileRead(const CompanionFiles& companions) {
     return {};
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 struct CompanionFiles {
     std::string header;  // NAME.hdr
@@ -22,4 +22,4 @@ bool isCompanionExtension(std::string extension);
 // it opens as a regular file, else the .pal likewise; empty when neither does.
 std::string paletteFileRead(const CompanionFiles& companions);
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -8,7 +8,7 @@
 
 #include "RecognitionAdvice.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 using namespace image_tags;
 
@@ -139,4 +139,4 @@ void GeoSpotImage::passRow(std::int32_t row, std::uint8_t* scratch) {
     fetchRow(row, scratch);
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

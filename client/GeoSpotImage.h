@@ -16,7 +16,7 @@
 #include "PosixHostFile.h"
 #include "RowStride.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 // How rows are handed on: as the numbers the file stores (samples wider than
 // a byte least significant byte first, whatever BYTEORDER says), or exactly
@@ -49,7 +49,7 @@ public:
     void requireRows();
     // Throws UnboundedWorkError for an image that would deliver far more than
     // its pixel file holds (see BoundedWork.h): work without bound for nothing.
-    void refuseUnboundedWork() const { geospot_tool::refuseUnboundedWork(imageInfo, pixelFileBytes); }
+    void refuseUnboundedWork() const { geospot_client::refuseUnboundedWork(imageInfo, pixelFileBytes); }
     std::uint64_t pixelFileSize() const { return pixelFileBytes; }
     std::size_t rowBytes() const { return rowSize; }  // after requireRows
     // Delivers the next row, row 0 first, into rowBytes() bytes, those the file
@@ -80,4 +80,4 @@ private:
     RowStride stride;
 };
 
-} // namespace geospot_tool
+} // namespace geospot_client

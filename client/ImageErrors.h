@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 // A failure of one file; systemError() is the errno value where the file
 // system refused (no such file, permission denied, ...), else 0.
@@ -29,4 +29,4 @@ struct UnboundedWorkError : ImageError {
     using ImageError::ImageError;
 };
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 bool ImageInfo::greyRampMap() const {
     for (std::size_t i = 0; i < colourMap.size(); ++i) {
@@ -50,4 +50,4 @@ std::string shortestReal(float value) {
     return std::string(buf, result.ptr);
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

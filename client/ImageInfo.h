@@ -8,7 +8,7 @@
 
 #include <geospot/ImageTags.h>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 struct Colour {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -37,4 +37,4 @@ const char* resolutionUnitWord(std::int32_t code);  // "inch", "centimetre", "no
 // A float in its shortest form that reads back as the same float.
 std::string shortestReal(float value);
 
-} // namespace geospot_tool
+} // namespace geospot_client

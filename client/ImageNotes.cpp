@@ -17,7 +17,7 @@
 #include "CompanionFiles.h"
 #include "PixelFileVetting.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 
@@ -190,4 +190,4 @@ ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
     return notes;
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

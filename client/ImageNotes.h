@@ -12,7 +12,7 @@
 #include "ImageInfo.h"
 #include "StoredSamples.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 struct ImageNotes {
     std::string paletteFile;    // the palette file the module read; empty when none
@@ -24,4 +24,4 @@ struct ImageNotes {
 
 ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info);
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 
@@ -97,4 +97,4 @@ ModuleLibrary::~ModuleLibrary() {
     if (handle != nullptr) ::dlclose(handle);
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -7,7 +7,7 @@
 
 #include <geospot/ModuleExports.h>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 struct ModuleError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -37,4 +37,4 @@ private:
     NewRastrelFileAnalyzerFn newAnalyzerFn = nullptr;
 };
 
-} // namespace geospot_tool
+} // namespace geospot_client

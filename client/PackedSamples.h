@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 // Sample x of a row of rowBytes bytes holding samples of bits (1 to 8) each.
 // A sample of 3, 5, 6 or 7 bits may run on into the next byte.
@@ -23,4 +23,4 @@ inline void unpackSamples(const std::uint8_t* packed, unsigned bits, std::size_t
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(packedSample(packed, bytes, i, bits));
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

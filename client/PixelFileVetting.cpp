@@ -11,7 +11,7 @@
 
 #include "ImageErrors.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 
@@ -94,4 +94,4 @@ int openPixelFile(const std::string& path, std::uint64_t& length) {
     return pixels.release();
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

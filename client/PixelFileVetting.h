@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 // What a file of this mode (st_mode) is that is not a regular file: "a FIFO", "a folder", ...
 const char* kindOf(unsigned mode);
@@ -21,4 +21,4 @@ const char* kernelFileSystem(int fd);
 // opened or is 4 GiB or longer.
 int openPixelFile(const std::string& path, std::uint64_t& length);
 
-} // namespace geospot_tool
+} // namespace geospot_client

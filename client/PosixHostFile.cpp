@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 constexpr std::size_t kCacheBytes = 128 * 1024;
@@ -120,4 +120,4 @@ int PosixHostFile::read(void* buffer, int count) {
     return static_cast<int>(done);
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -10,7 +10,7 @@
 
 #include <geospot/HostFile.h>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 class PosixHostFile final : public HostFile {
 public:
@@ -60,4 +60,4 @@ private:
     std::uint64_t openedSize = 0;  // what passing may advance over
 };
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -14,7 +14,7 @@
 #include "CompanionFiles.h"
 #include "PixelFileVetting.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string notAnImageWhy(const std::string& path) {
     return why + " (" + headerTrouble(companionsOf(path).header) + ")";
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 // "not a GeoSPOT image", and why as far as the files tell, for the pixel file at path.
 std::string notAnImageWhy(const std::string& path);
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -1,6 +1,6 @@
 #include "RowStride.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 void RowStride::delivered(std::int32_t row, std::uint64_t position) {
     if (row == 0) {
@@ -12,4 +12,4 @@ void RowStride::delivered(std::int32_t row, std::uint64_t position) {
     lastRow = row;
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 class RowStride {
 public:
@@ -21,4 +21,4 @@ private:
     bool isKnown = false;
 };
 
-} // namespace geospot_tool
+} // namespace geospot_client

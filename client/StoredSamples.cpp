@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace geospot_tool {
+namespace geospot_client {
 
 const char* pixelTypeName(PixelType type) {
     switch (type) {
@@ -60,4 +60,4 @@ void reverseSampleBytes(std::uint8_t* row, std::size_t rowBytes, int bits) {
     }
 }
 
-} // namespace geospot_tool
+} // namespace geospot_client

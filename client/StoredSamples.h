@@ -10,7 +10,7 @@
 
 #include "ImageInfo.h"
 
-namespace geospot_tool {
+namespace geospot_client {
 
 enum class PixelType { unsignedInteger, signedInteger, floatingPoint };
 enum class ByteOrder { lsbFirst, msbFirst };
@@ -42,4 +42,4 @@ bool needsReordering(const ImageInfo& info, const SampleFormat& format);
 // Reverses the bytes of each sample of bits (16 or 32) in a row of rowBytes bytes.
 void reverseSampleBytes(std::uint8_t* row, std::size_t rowBytes, int bits);
 
-} // namespace geospot_tool
+} // namespace geospot_client

@@ -6,6 +6,9 @@
 #include "PythonImage.h"
 
 namespace py = pybind11;
+using geospot_client::byteOrderName;
+using geospot_client::photometricWord;
+using geospot_client::pixelTypeName;
 using geospot_python::PythonImage;
 
 namespace {
@@ -107,14 +110,14 @@ PYBIND11_MODULE(_geospot, m) {
         .def_property_readonly("bits", [](const PythonImage& i) { return i.info().bitsPerSample; },
                                "Bits per sample as the header gives them.")
         .def_property_readonly("pixel_type",
-                               [](const PythonImage& i) { return geospot_tool::pixelTypeName(i.sampleFormat().type); },
+                               [](const PythonImage& i) { return pixelTypeName(i.sampleFormat().type); },
                                "How the samples are stored, as PIXELTYPE says: 'unsigned', 'signed' or 'float'.")
         .def_property_readonly("byte_order",
-                               [](const PythonImage& i) { return geospot_tool::byteOrderName(i.sampleFormat().order); },
+                               [](const PythonImage& i) { return byteOrderName(i.sampleFormat().order); },
                                "The pixel file's byte order, as BYTEORDER says: 'little' (I, the default) or 'big' "
                                "(M). read() gives the values whatever it is.")
         .def_property_readonly("photometric",
-                               [](const PythonImage& i) { return geospot_tool::photometricWord(i.info().photometric); },
+                               [](const PythonImage& i) { return photometricWord(i.info().photometric); },
                                "'RGB' for three bands, 'palette colour' for one.")
         .def_property_readonly("resolution", &PythonImage::resolution,
                                "(x, y, unit): pixels per unit, the unit 'inch', 'centimetre' or 'none'; each "

@@ -9,18 +9,18 @@
 namespace geospot_python {
 
 namespace py = pybind11;
-using geospot_tool::GeoSpotImage;
-using geospot_tool::ImageError;
-using geospot_tool::ImageInfo;
-using geospot_tool::PixelType;
-using geospot_tool::SampleFormat;
+using geospot_client::GeoSpotImage;
+using geospot_client::ImageError;
+using geospot_client::ImageInfo;
+using geospot_client::PixelType;
+using geospot_client::SampleFormat;
 
 namespace {
 
 RowLayout layoutOf(const ImageInfo& info, const SampleFormat& samples) {
     // Rows that are not the stored numbers (three bands of other than 8 bits)
     // or hold numbers no dtype gives (floats of 16 bits) are refused.
-    if (!geospot_tool::storedValuesTrouble(info, samples).empty()) return RowLayout::none;
+    if (!geospot_client::storedValuesTrouble(info, samples).empty()) return RowLayout::none;
     if (info.samplesPerPixel == 3) return RowLayout::asDelivered;
     if (info.samplesPerPixel != 1) return RowLayout::none;
     const int bits = info.bitsPerSample;
@@ -76,13 +76,13 @@ struct ImageShape {
 PythonImage::PythonImage(std::string path, const std::string& modulePath, bool force) : filePath(std::move(path)) {
     if (modulePath.empty()) fail("no reader module was named");
     try {
-        module = std::make_unique<geospot_tool::ModuleLibrary>(modulePath);
-    } catch (const geospot_tool::ModuleError& e) {
+        module = std::make_unique<geospot_client::ModuleLibrary>(modulePath);
+    } catch (const geospot_client::ModuleError& e) {
         fail(e.what());
     }
     try {
         image = std::make_unique<GeoSpotImage>(*module, filePath);
-    } catch (const geospot_tool::NotAnImageError& e) {
+    } catch (const geospot_client::NotAnImageError& e) {
         throw NotAnImage(filePath, e.what(), e.systemError());
     } catch (const ImageError& e) {
         fail(e.what(), e.systemError());
@@ -90,7 +90,7 @@ PythonImage::PythonImage(std::string path, const std::string& modulePath, bool f
     if (!force) {
         try {
             image->refuseUnboundedWork();
-        } catch (const geospot_tool::UnboundedWorkError& e) {
+        } catch (const geospot_client::UnboundedWorkError& e) {
             throw UnboundedWork(filePath + ": " + e.what() + " (force=True reads it anyway)");
         }
     }
@@ -113,7 +113,7 @@ void PythonImage::fail(const std::string& why, int systemError) const {
 void PythonImage::requireArrayLayout() const {
     if (layout != RowLayout::none) return;
     const ImageInfo& i = info();
-    const std::string trouble = geospot_tool::storedValuesTrouble(i, samples);
+    const std::string trouble = geospot_client::storedValuesTrouble(i, samples);
     if (!trouble.empty()) fail(trouble);
     if (i.samplesPerPixel != 1) {
         fail("has " + std::to_string(i.samplesPerPixel) + " bands; images of one band or of three bands can be read");
@@ -145,7 +145,7 @@ py::object PythonImage::palette() const {
     py::array_t<std::uint8_t> colours({static_cast<py::ssize_t>(i.colourMap.size()), py::ssize_t{4}});
     auto entry = colours.mutable_unchecked<2>();
     for (py::ssize_t k = 0; k < entry.shape(0); ++k) {
-        const geospot_tool::Colour& c = i.colourMap[static_cast<std::size_t>(k)];
+        const geospot_client::Colour& c = i.colourMap[static_cast<std::size_t>(k)];
         entry(k, 0) = c.r;
         entry(k, 1) = c.g;
         entry(k, 2) = c.b;
@@ -158,21 +158,21 @@ namespace {
 
 // The number as geospot prints it and a header would write it: the shortest
 // decimal that gives back the 32-bit value (0.04, not 0.03999999910593033).
-py::float_ decimal(float value) { return py::float_(py::str(geospot_tool::shortestReal(value))); }
+py::float_ decimal(float value) { return py::float_(py::str(geospot_client::shortestReal(value))); }
 
 } // namespace
 
 py::tuple PythonImage::resolution() const {
     const ImageInfo& i = info();
     return py::make_tuple(decimal(i.xResolution), decimal(i.yResolution),
-                          geospot_tool::resolutionUnitWord(i.resolutionUnit));
+                          geospot_client::resolutionUnitWord(i.resolutionUnit));
 }
 
 py::tuple PythonImage::pixelSize() const {
     // In 32-bit reals, as the module holds the resolution: 1 / 0.04f is 25.
     const ImageInfo& i = info();
     return py::make_tuple(decimal(1.0f / i.xResolution), decimal(1.0f / i.yResolution),
-                          geospot_tool::resolutionUnitWord(i.resolutionUnit));
+                          geospot_client::resolutionUnitWord(i.resolutionUnit));
 }
 
 py::array PythonImage::read(std::int32_t start, std::int32_t stop, unsigned mostThreads) {
@@ -296,7 +296,7 @@ void PythonImage::readStretch(GeoSpotImage& reader, std::int32_t start, std::int
             reader.readRow(y, row);
         } else {
             reader.readRow(y, rowScratch.data());
-            geospot_tool::unpackSamples(rowScratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
+            geospot_client::unpackSamples(rowScratch.data(), static_cast<unsigned>(info().bitsPerSample), width, row);
         }
     }
 }

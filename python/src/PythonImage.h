@@ -60,9 +60,9 @@ public:
 
     const std::string& path() const { return filePath; }
     // What the module told at open; still known after close.
-    const geospot_tool::ImageInfo& info() const { return openedInfo; }
+    const geospot_client::ImageInfo& info() const { return openedInfo; }
     // How the header says the samples are stored (PIXELTYPE, BYTEORDER).
-    const geospot_tool::SampleFormat& sampleFormat() const { return samples; }
+    const geospot_client::SampleFormat& sampleFormat() const { return samples; }
     // What the header or palette file says that the module does not follow, one sentence each.
     const std::vector<std::string>& warnings() const { return headerWarnings; }
     pybind11::tuple shape() const;
@@ -88,14 +88,14 @@ private:
     void readRows(std::int32_t start, std::int32_t stop, std::uint8_t* out, std::size_t outRowBytes,
                   unsigned mostThreads);
     // Rows [start, stop) through `reader`, which stands at start, into out.
-    void readStretch(geospot_tool::GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
+    void readStretch(geospot_client::GeoSpotImage& reader, std::int32_t start, std::int32_t stop, std::uint8_t* out,
                      std::size_t outRowBytes, std::vector<std::uint8_t>& rowScratch) const;
 
     std::string filePath;
-    std::unique_ptr<geospot_tool::ModuleLibrary> module;  // outlives the image read through it
-    std::unique_ptr<geospot_tool::GeoSpotImage> image;  // null once closed
-    geospot_tool::ImageInfo openedInfo;
-    geospot_tool::SampleFormat samples;
+    std::unique_ptr<geospot_client::ModuleLibrary> module;  // outlives the image read through it
+    std::unique_ptr<geospot_client::GeoSpotImage> image;  // null once closed
+    geospot_client::ImageInfo openedInfo;
+    geospot_client::SampleFormat samples;
     std::vector<std::string> headerWarnings;
     RowLayout layout = RowLayout::none;
     std::mutex reading;               // one read at a time: a reader serves one thread

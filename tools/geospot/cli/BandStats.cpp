@@ -8,6 +8,13 @@
 #include "GeoSpotImage.h"
 #include "PackedSamples.h"
 
+using geospot_client::ImageError;
+using geospot_client::ImageInfo;
+using geospot_client::PixelType;
+using geospot_client::SampleFormat;
+using geospot_client::packedSample;
+using geospot_client::storedValuesTrouble;
+
 namespace geospot_tool {
 
 BandStats::BandStats(const ImageInfo& info, const SampleFormat& format)

@@ -22,7 +22,7 @@ struct BandStat {
 class BandStats {
 public:
     // Throws ImageError for samples it cannot take apart or that are not the stored numbers.
-    BandStats(const ImageInfo& info, const SampleFormat& format);
+    BandStats(const geospot_client::ImageInfo& info, const geospot_client::SampleFormat& format);
     void addRow(const std::uint8_t* row);
     std::vector<BandStat> result() const;  // empty for an image without pixels
 
@@ -38,14 +38,14 @@ private:
 
     std::size_t width;
     int bits;
-    PixelType type;
+    geospot_client::PixelType type;
     bool threeBands;
     std::vector<Band> bands;
     std::uint64_t rows = 0;
 };
 
 // "band 1 (red): min 0, max 255, mean 127.5" lines, each indented by two spaces.
-std::string statsText(const ImageInfo& info, const std::vector<BandStat>& stats);
+std::string statsText(const geospot_client::ImageInfo& info, const std::vector<BandStat>& stats);
 // [{"min":0,"max":255,"mean":127.5},...]
 std::string statsJson(const std::vector<BandStat>& stats);
 

@@ -14,6 +14,11 @@
 #include "RowHash.h"
 #include "ThreadShare.h"
 
+using geospot_client::GeoSpotImage;
+using geospot_client::ImageError;
+using geospot_client::ModuleLibrary;
+using geospot_client::RowForm;
+
 namespace geospot_tool {
 
 namespace {

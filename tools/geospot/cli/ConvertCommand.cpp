@@ -21,6 +21,13 @@
 #include "PrintableText.h"
 #include "ProtectedFiles.h"
 
+using geospot_client::GeoSpotImage;
+using geospot_client::ImageError;
+using geospot_client::ImageInfo;
+using geospot_client::ModuleLibrary;
+using geospot_client::RowForm;
+using geospot_client::storedValuesTrouble;
+
 namespace geospot_tool {
 
 namespace {

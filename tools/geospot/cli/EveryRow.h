@@ -23,13 +23,13 @@ inline constexpr char kConversionInterrupted[] = "interrupted; no output was wri
 // Settles the rows of image for reading every one of them and, unless forced,
 // refuses an image that would deliver far more than its pixel file holds;
 // throws ImageError.
-inline void readyForEveryRow(GeoSpotImage& image, bool force) {
+inline void readyForEveryRow(geospot_client::GeoSpotImage& image, bool force) {
     image.requireRows();
     if (force) return;
     try {
         image.refuseUnboundedWork();
-    } catch (const UnboundedWorkError& e) {
-        throw ImageError(std::string(e.what()) + " (--force reads it anyway)");
+    } catch (const geospot_client::UnboundedWorkError& e) {
+        throw geospot_client::ImageError(std::string(e.what()) + " (--force reads it anyway)");
     }
 }
 
@@ -38,11 +38,12 @@ inline void readyForEveryRow(GeoSpotImage& image, bool force) {
 // Throws ImageError(interrupted) once an interrupt has come, and whatever
 // readRow and use throw.
 template <typename UseRow>
-void forEachRow(GeoSpotImage& image, ProgressSlot& progress, std::int32_t every, const char* interrupted, UseRow&& use) {
+void forEachRow(geospot_client::GeoSpotImage& image, ProgressSlot& progress, std::int32_t every, const char* interrupted,
+                UseRow&& use) {
     RowBuffer row(image.rowBytes());
     const std::int32_t rows = image.info().height;
     for (std::int32_t y = 0; y < rows; ++y) {
-        if (interruptSignal() != 0) throw ImageError(interrupted);
+        if (interruptSignal() != 0) throw geospot_client::ImageError(interrupted);
         image.readRow(y, row.data());
         use(static_cast<const std::uint8_t*>(row.data()));
         if (y % every == 0) progress.set(static_cast<std::uint64_t>(y), static_cast<std::uint64_t>(rows));

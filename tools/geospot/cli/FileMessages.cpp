@@ -2,6 +2,8 @@
 
 #include "PrintableText.h"
 
+using geospot_client::ImageNotes;
+
 namespace geospot_tool {
 
 std::string fileError(const std::string& file, const std::string& message) {

@@ -13,6 +13,6 @@ std::string fileError(const std::string& file, const std::string& message);
 // "geospot: FILE: warning: WARNING\n".
 std::string warningLine(const std::string& file, const std::string& warning);
 // The same for each warning of the notes.
-std::string warningLines(const std::string& file, const ImageNotes& notes);
+std::string warningLines(const std::string& file, const geospot_client::ImageNotes& notes);
 
 } // namespace geospot_tool

@@ -5,6 +5,12 @@
 #include "EveryRow.h"
 #include "Interrupt.h"
 
+using geospot_client::GeoSpotImage;
+using geospot_client::ImageError;
+using geospot_client::ImageInfo;
+using geospot_client::ModuleLibrary;
+using geospot_client::SampleFormat;
+
 namespace geospot_tool {
 
 namespace {

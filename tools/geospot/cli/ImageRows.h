@@ -20,8 +20,8 @@ public:
     // For workers 0 to workers - 1. `image` has settled its rows; it and
     // `progress` outlive this. `interrupted`: what read throws once an
     // interrupt has come.
-    ImageRows(const ModuleLibrary& module, std::string path, GeoSpotImage& image, ProgressSlot& progress,
-              unsigned workers, const char* interrupted = kConversionInterrupted);
+    ImageRows(const geospot_client::ModuleLibrary& module, std::string path, geospot_client::GeoSpotImage& image,
+              ProgressSlot& progress, unsigned workers, const char* interrupted = kConversionInterrupted);
 
     // Also counts the rows for the progress bar and stops at an interrupt.
     void read(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into) override;
@@ -30,17 +30,17 @@ public:
 
 private:
     struct Reader {
-        GeoSpotImage* image = nullptr;
-        std::unique_ptr<GeoSpotImage> own;
+        geospot_client::GeoSpotImage* image = nullptr;
+        std::unique_ptr<geospot_client::GeoSpotImage> own;
         std::int32_t next = 0;  // the row readRow delivers next
         std::vector<std::uint8_t> scratch;
     };
     Reader& readerOf(unsigned worker);
     void fetch(unsigned worker, std::int32_t first, std::uint32_t count, std::uint8_t* into);
 
-    const ModuleLibrary& module;
+    const geospot_client::ModuleLibrary& module;
     std::string path;
-    GeoSpotImage& first;
+    geospot_client::GeoSpotImage& first;
     ProgressSlot& progress;
     const char* interruptedText;
     std::vector<Reader> readers;  // one per worker, each used by its worker alone

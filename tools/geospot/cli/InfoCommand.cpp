@@ -15,6 +15,23 @@
 #include "PixelModel.h"
 #include "PrintableText.h"
 
+using geospot_client::ByteOrder;
+using geospot_client::Colour;
+using geospot_client::GeoSpotImage;
+using geospot_client::ImageError;
+using geospot_client::ImageInfo;
+using geospot_client::ImageNotes;
+using geospot_client::ModuleLibrary;
+using geospot_client::PixelType;
+using geospot_client::byteOrderName;
+using geospot_client::byteOrderWords;
+using geospot_client::photometricWord;
+using geospot_client::pixelTypeName;
+using geospot_client::pixelTypeWords;
+using geospot_client::resolutionUnitWord;
+using geospot_client::rowsTrouble;
+using geospot_client::shortestReal;
+
 namespace geospot_tool {
 
 namespace {

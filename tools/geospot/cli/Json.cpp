@@ -6,6 +6,8 @@
 #include "ImageInfo.h"
 #include "PrintableText.h"
 
+using geospot_client::shortestReal;
+
 namespace geospot_tool {
 
 std::string jsonString(const std::string& text) {

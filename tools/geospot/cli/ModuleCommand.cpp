@@ -6,6 +6,8 @@
 
 #include "Commands.h"
 
+using geospot_client::ModuleLibrary;
+
 namespace geospot_tool {
 
 int runModuleCommand(const Options& /*options*/, const ModuleLibrary& module, Console& console) {

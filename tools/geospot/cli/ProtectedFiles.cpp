@@ -4,6 +4,9 @@
 
 #include "CompanionFiles.h"
 
+using geospot_client::CompanionFiles;
+using geospot_client::companionsOf;
+
 namespace geospot_tool {
 
 ProtectedFiles::ProtectedFiles(const std::vector<std::string>& inputs) {

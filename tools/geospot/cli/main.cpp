@@ -19,6 +19,9 @@
 #define GEOSPOT_VERSION "unknown"
 #endif
 
+using geospot_client::ModuleError;
+using geospot_client::ModuleLibrary;
+
 namespace geospot_tool {
 
 namespace {

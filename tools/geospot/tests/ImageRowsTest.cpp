@@ -14,6 +14,9 @@
 #include "TempDir.h"
 
 using namespace geospot_tool;
+using geospot_client::GeoSpotImage;
+using geospot_client::ImageError;
+using geospot_client::ModuleLibrary;
 using testing_support::TempDir;
 
 namespace {

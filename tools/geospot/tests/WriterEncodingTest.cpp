@@ -25,6 +25,9 @@
 #include "TempDir.h"
 
 using namespace geospot_tool;
+using geospot_client::Colour;
+using geospot_client::ImageInfo;
+using geospot_client::ImageNotes;
 using tool_tests::DecodedImage;
 using testing_support::TempDir;
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using geospot_client::ImageInfo;
+
 namespace geospot_tool {
 
 std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,

@@ -38,17 +38,18 @@ struct EncodeSettings {
 };
 
 // Each throws WriteError when the output cannot be written.
-std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
-                                           const EncodeSettings& settings);
-std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
-                                            const EncodeSettings& settings);
-std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const ImageInfo& info, const PixelModel& model,
-                                           const EncodeSettings& settings);
+std::unique_ptr<ImageWriter> makePngWriter(AtomicOutputFile& out, const geospot_client::ImageInfo& info,
+                                           const PixelModel& model, const EncodeSettings& settings);
+std::unique_ptr<ImageWriter> makeTiffWriter(AtomicOutputFile& out, const geospot_client::ImageInfo& info,
+                                            const PixelModel& model, const EncodeSettings& settings);
+std::unique_ptr<ImageWriter> makePnmWriter(AtomicOutputFile& out, const geospot_client::ImageInfo& info,
+                                           const PixelModel& model, const EncodeSettings& settings);
 
-std::unique_ptr<ImageWriter> makeRawWriter(AtomicOutputFile& out, const ImageInfo& info);
+std::unique_ptr<ImageWriter> makeRawWriter(AtomicOutputFile& out, const geospot_client::ImageInfo& info);
 
-std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out, const ImageInfo& info,
-                                        const PixelModel& model, const EncodeSettings& settings);
+std::unique_ptr<ImageWriter> makeWriter(OutputFormat format, AtomicOutputFile& out,
+                                        const geospot_client::ImageInfo& info, const PixelModel& model,
+                                        const EncodeSettings& settings);
 
 // Pixels per metre for a resolution in pixels per inch or per centimetre;
 // 0 when the unit is not absolute or the density does not fit PNG's field.

@@ -11,6 +11,9 @@
 #include "PixelFileVetting.h"
 #include "WriteError.h"
 
+using geospot_client::kernelFileSystem;
+using geospot_client::kindOf;
+
 namespace geospot_tool {
 
 namespace {

@@ -2,6 +2,12 @@
 
 #include "ImageErrors.h"
 
+using geospot_client::ImageError;
+using geospot_client::ImageInfo;
+using geospot_client::ImageNotes;
+using geospot_client::PixelType;
+using geospot_client::storedValuesTrouble;
+
 namespace geospot_tool {
 
 ColourModel colourOf(const ImageInfo& info, const ImageNotes& notes) {

@@ -20,21 +20,22 @@ struct PixelModel {
     ColourModel colour = ColourModel::grey;
     int bitDepth = 8;     // per sample: 8 for RGB; 1, 2, 4, 8, 16 or 32 for grey; 1, 2, 4 or 8 for palette
     int paletteSize = 0;  // entries of the colour map that the samples can index
-    PixelType sampleType = PixelType::unsignedInteger;
+    geospot_client::PixelType sampleType = geospot_client::PixelType::unsignedInteger;
 };
 
 // What the pixels of an image are: RGB for three bands; for one band grey
 // when no palette gives the samples colours (the grey ramp of the module
 // without a palette file, samples wider than 8 bits, signed or floating
 // point samples), else palette. Other band counts: RGB, as the module answers.
-ColourModel colourOf(const ImageInfo& info, const ImageNotes& notes);
+ColourModel colourOf(const geospot_client::ImageInfo& info, const geospot_client::ImageNotes& notes);
 
 // Raw output takes any image as it is delivered. Otherwise the colour of
 // colourOf at the samples' own depth (grey at 1, 2 and 4 bits is scaled to 8
 // bits by the PPM writer, which has no such depth); a palette of 2^NBITS
 // entries for 1, 2, 4 and 8 bits. Throws ImageError for what the format
 // cannot hold: signed and floating-point samples outside TIFF among them.
-PixelModel pixelModelOf(const ImageInfo& info, const ImageNotes& notes, OutputFormat format);
+PixelModel pixelModelOf(const geospot_client::ImageInfo& info, const geospot_client::ImageNotes& notes,
+                        OutputFormat format);
 
 const char* formatName(OutputFormat format);
 // The file name extension for an image of this model in this format.

@@ -21,6 +21,9 @@
 #include "PngRowFilter.h"
 #include "ZlibBlocks.h"
 
+using geospot_client::Colour;
+using geospot_client::ImageInfo;
+
 namespace geospot_tool {
 
 namespace {

@@ -11,6 +11,10 @@
 #include "RowBuffer.h"
 #include "PackedSamples.h"
 
+using geospot_client::Colour;
+using geospot_client::ImageInfo;
+using geospot_client::packedSample;
+
 namespace geospot_tool {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "ImageWriter.h"
 #include "RowBuffer.h"
 
+using geospot_client::ImageInfo;
+
 namespace geospot_tool {
 
 namespace {

@@ -23,6 +23,9 @@
 #include "OrderedPipeline.h"
 #include "StripCompressor.h"
 
+using geospot_client::ImageInfo;
+using geospot_client::PixelType;
+
 namespace geospot_tool {
 
 namespace {
