@@ -111,11 +111,12 @@ std::string resolutionWords(float value, std::int32_t unit) {
 
 std::string lineReport(const std::string& file, const ImageInfo& i, const ImageNotes& notes) {
     const std::string bands = std::to_string(i.samplesPerPixel) + (i.samplesPerPixel == 1 ? " band" : " bands");
+    const std::string bits = std::to_string(i.bitsPerSample) + (i.bitsPerSample == 1 ? " bit" : " bits");
     const std::string resolution = i.xResolution == i.yResolution
                                        ? shortestReal(i.xResolution)
                                        : shortestReal(i.xResolution) + " x " + shortestReal(i.yResolution);
     return printable(file) + ": " + std::to_string(i.width) + " x " + std::to_string(i.height) + ", " + bands +
-           " of " + std::to_string(i.bitsPerSample) + " bits" + sampleWords(i, notes) + ", " +
+           " of " + bits + sampleWords(i, notes) + ", " +
            printable(colourWords(i, notes)) + ", " +
            resolution + " " + unitAbbreviation(i.resolutionUnit) + "\n";
 }
