@@ -185,7 +185,9 @@ TEST(ConvertDepth, ThirtyTwoBitGreyGoesToTiffOnly) {
     for (const char* format : {"png", "ppm"}) {
         const ToolResult run = runTool({"convert", dir.file("deep.bil"), "-o", dir.file("deep.out"), "--format", format});
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(dir.file("deep.bil") + ": NBITS 32 cannot be converted to " + format), std::string::npos)
+        EXPECT_NE(run.err.find(dir.file("deep.bil") + ": NBITS 32 cannot be converted to " + format +
+                               ", which holds samples of at most 16 bits; convert to tiff or raw"),
+                  std::string::npos)
             << run.err;
     }
 }

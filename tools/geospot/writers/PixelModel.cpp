@@ -43,6 +43,10 @@ PixelModel pixelModelOf(const ImageInfo& info, const ImageNotes& notes, OutputFo
         if (colourOf(info, notes) == ColourModel::grey) return PixelModel{ColourModel::grey, bits, 0, type};
         return PixelModel{ColourModel::palette, bits, 1 << bits, type};
     }
+    if (bits == 32) {
+        throw ImageError("NBITS 32 cannot be converted to " + std::string(formatName(format)) +
+                         ", which holds samples of at most 16 bits; convert to tiff or raw");
+    }
     throw ImageError("NBITS " + std::to_string(bits) +
                      " cannot be converted to " + formatName(format) +
                      ": single-band images of 1, 2, 4, 8 or 16 bits can be, and of 32 bits to tiff");
