@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "GeoSpotImage.h"
 #include "PackedSamples.h"
@@ -86,7 +87,11 @@ std::vector<BandStat> BandStats::result() const {
     std::vector<BandStat> out;
     const long double samples = static_cast<long double>(rows) * static_cast<long double>(width);
     if (samples == 0) return out;
-    for (const Band& b : bands) out.push_back(BandStat{b.minimum, b.maximum, static_cast<double>(b.sum / samples)});
+    // A band of nothing but NaN has no minimum or maximum: NaN, not the 0 they start from.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const Band& b : bands) {
+        out.push_back(BandStat{b.any ? b.minimum : none, b.any ? b.maximum : none, static_cast<double>(b.sum / samples)});
+    }
     return out;
 }
 

@@ -237,6 +237,9 @@ TEST(StoredValuesStats, AreOfTheNumbersStored) {
         {"signed8", "PIXELTYPE SIGNEDINT\n", std::string("\x80\x7f", 2), "\"stats\":[{\"min\":-128,\"max\":127,\"mean\":-0.5}]"},
         {"float32MsbFirst", "NBITS 32\nPIXELTYPE FLOAT\nBYTEORDER M\n", bigEndian({bitsOf(1.5f), bitsOf(-2.25f)}, 4),
          "\"stats\":[{\"min\":-2.25,\"max\":1.5,\"mean\":-0.375}]"},
+        // No number at all: no minimum or maximum either, which JSON holds as null.
+        {"float32NaN", "NBITS 32\nPIXELTYPE FLOAT\n", littleEndian({0x7fc00000, 0x7fc00000}, 4),
+         "\"stats\":[{\"min\":null,\"max\":null,\"mean\":null}]"},
         // Whole numbers in digits, as the samples are, not as -1.5e+08.
         {"signed32", "NBITS 32\nPIXELTYPE SIGNEDINT\n", littleEndian({0xf70f2e80, 100000000}, 4),
          "\"stats\":[{\"min\":-150000000,\"max\":100000000,\"mean\":-25000000}]"},
