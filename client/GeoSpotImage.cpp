@@ -24,7 +24,7 @@ GeoSpotImage::GeoSpotImage(const ModuleLibrary& module, const std::string& path)
         throw ImageError("the module failed while recognising it");
     }
     if (recognised != host_codes::recognised) {
-        throw NotAnImageError(notAnImageWhy(path));
+        throw NotAnImageError(notAnImageWhy(path, pixelFileBytes));
     }
 
     try {

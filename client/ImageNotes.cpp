@@ -7,45 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "CompanionFiles.h"
+#include "HeaderKeywords.h"
 #include "PixelFileVetting.h"
 
 namespace geospot_client {
 
 namespace {
-
-// The module reads no longer header or palette text.
-constexpr std::size_t kLargestText = host_limits::kLargestHeaderText;
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return text;
-}
-
-// At most kLargestText + 1 bytes of a file, up to its first NUL; false when it cannot be read.
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // In pieces: a header is a few hundred bytes, and every file of a run
-    // would otherwise clear a buffer of the largest text first.
-    text.clear();
-    char piece[16384];
-    while (text.size() <= kLargestText) {
-        const std::size_t want = std::min(sizeof piece, kLargestText + 1 - text.size());
-        in.read(piece, static_cast<std::streamsize>(want));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        text.append(piece, got);
-        if (got < want) break;
-    }
-    return true;
-}
 
 // Lines after the leading "!" comment lines: the entries a palette file offers.
 int paletteDataLines(const std::string& text) {
@@ -66,9 +38,9 @@ int paletteDataLines(const std::string& text) {
 
 std::string ignoredWhy(const std::string& path) {
     std::string text;
-    if (!readText(path, text)) return "it cannot be read";
+    if (!readCompanionText(path, text)) return "it cannot be read";
     if (text.empty()) return "it is empty";
-    if (text.size() > kLargestText) return "it is larger than 1 MiB";
+    if (text.size() > host_limits::kLargestHeaderText) return "it is larger than 1 MiB";
     if (paletteDataLines(text) < image_tags::kColorMapEntries) return "it has fewer than 256 data lines";
     return {};  // a full palette that happens to be the grey ramp
 }
@@ -104,34 +76,13 @@ void notePaletteFilesUnread(const CompanionFiles& companions, const std::string&
     }
 }
 
-// The value of a header keyword as the module finds it: on the first line
-// that starts with the keyword (in any case), after one separator character,
-// up to the end of the line, without surrounding blanks; false when no line has it.
-bool headerValue(const std::string& headerText, const std::string& keyword, std::string& value) {
-    const std::string text = headerText.substr(0, headerText.find('\0'));
-    const std::string key = upper(keyword);
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        if (end - at > key.size() && upper(text.substr(at, key.size())) == key) {
-            std::string v = text.substr(at + key.size() + 1, end - at - key.size() - 1);
-            const auto first = v.find_first_not_of(" \t\r");
-            const auto last = v.find_last_not_of(" \t\r");
-            value = first == std::string::npos ? std::string() : v.substr(first, last - first + 1);
-            return true;
-        }
-        at = end + 1;
-    }
-    return false;
-}
-
 // PIXELTYPE and BYTEORDER: how the pixel file stores its samples. A value
 // the hosts do not know reads as the default and is warned about.
 SampleFormat sampleFormatOf(const std::string& headerText, const ImageInfo& info, std::vector<std::string>& warnings) {
     SampleFormat format;
     std::string value;
     if (headerValue(headerText, "PIXELTYPE", value)) {
-        const std::string word = upper(value);
+        const std::string word = upperCase(value);
         if (word == "SIGNEDINT") {
             format.type = PixelType::signedInteger;
         } else if (word == "FLOAT") {
@@ -143,7 +94,7 @@ SampleFormat sampleFormatOf(const std::string& headerText, const ImageInfo& info
         }
     }
     if (headerValue(headerText, "BYTEORDER", value)) {
-        const std::string word = upper(value);
+        const std::string word = upperCase(value);
         if (word == "M" || word == "MSBFIRST") {
             format.order = ByteOrder::msbFirst;
         } else if (word != "I" && word != "LSBFIRST" && info.bitsPerSample > 8) {
@@ -179,8 +130,8 @@ ImageNotes notesOn(const std::string& pixelPath, const ImageInfo& info) {
         notePaletteFilesUnread(companions, palette, notes);
     }
     std::string header, value;
-    if (readText(companions.header, header)) {
-        if (headerValue(header, "LAYOUT", value) && upper(value) != "BIL") {
+    if (readCompanionText(companions.header, header)) {
+        if (headerValue(header, "LAYOUT", value) && upperCase(value) != "BIL") {
             notes.warnings.push_back("its header says LAYOUT " + value +
                                      ", but the module reads every image as band-interleaved by line (BIL): the "
                                      "pixels will be wrong");

@@ -3,11 +3,13 @@
 // header from describing it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace geospot_client {
 
-// "not a GeoSPOT image", and why as far as the files tell, for the pixel file at path.
-std::string notAnImageWhy(const std::string& path);
+// "not a GeoSPOT image", and why as far as the files tell, for the pixel file
+// at path, of pixelFileBytes bytes.
+std::string notAnImageWhy(const std::string& path, std::uint64_t pixelFileBytes);
 
 } // namespace geospot_client

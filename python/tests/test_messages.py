@@ -1,5 +1,6 @@
-"""What geospot.open says of a header it cannot read: the reason, as
-geospot says it, not that the header does not describe its file."""
+"""What geospot.open says of a file it does not take for an image, as
+geospot says it: why the header cannot be read, or what size of pixel file
+it describes."""
 
 import os
 import shutil
@@ -9,6 +10,8 @@ import tempfile
 from pathlib import Path
 
 import pytest
+
+import geospot
 
 CHILD = """
 import sys, geospot
@@ -66,3 +69,14 @@ def test_an_image_the_module_reads_as_written_opens_without_warning(examples_dir
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         assert geospot.open(examples_dir / "terrain.bil").warnings == ()
+
+
+def test_a_pixel_file_of_another_size_is_told_the_size_its_header_describes(tmp_path):
+    path = tmp_path / "short.bil"
+    header = path.with_suffix(".hdr")
+    header.write_text("NCOLS 160\nNROWS 120\nNBANDS 3\n")
+    path.write_bytes(bytes(1000))
+    with pytest.raises(geospot.NotAnImage) as raised:
+        geospot.open(path)
+    assert str(raised.value) == (f"{path}: not a GeoSPOT image (its header {header} describes a pixel file of 57,600 "
+                                 f"bytes, SKIPBYTES 0 + NROWS 120 x TOTALROWBYTES 480; {path} has 1,000)")

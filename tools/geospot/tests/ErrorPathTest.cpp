@@ -63,7 +63,6 @@ TEST(ErrorPaths, AHeaderTheModuleDoesNotReadIsToldWhy) {
     fs::create_directory(dir.file("folder.hdr"));
     dir.write("empty.hdr", "");
     dir.write("long.hdr", "NCOLS 10\nNROWS 5\n" + std::string(host_limits::kLargestHeaderText, '\n'));
-    dir.write("sizes.hdr", "NCOLS 10\nNROWS 6\n");
     struct Case {
         const char* name;
         std::string reason;
@@ -73,7 +72,6 @@ TEST(ErrorPaths, AHeaderTheModuleDoesNotReadIsToldWhy) {
         {"folder", "is a folder, not a text file"},
         {"empty", "is empty"},
         {"long", "is longer than the 1048576 bytes a header may have"},
-        {"sizes", "does not describe a pixel file of its size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +81,72 @@ TEST(ErrorPaths, AHeaderTheModuleDoesNotReadIsToldWhy) {
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(contains(run.err, base + ".bil: not a GeoSPOT image (its header " + base + ".hdr " + c.reason + ")"))
             << run.err;
+    }
+}
+
+// A header the module reads whose pixel file has another size tells the
+// size it describes, by the rule the module recognises by, or the keyword
+// it lacks; where its lines leave the module's reading in doubt, it says
+// no more than that it does not describe the file.
+TEST(ErrorPaths, APixelFileOfAnotherSizeIsToldWhatItsHeaderDescribes) {
+    TempDir dir;
+    const std::string notItsSize = "does not describe a pixel file of its size";
+    struct Case {
+        const char* name;
+        std::string header;
+        std::string reason;
+        std::size_t describes;  // a size told, which the module recognises; 0 when the words tell none
+    };
+    const Case cases[] = {
+        {"bands", "NCOLS 1000\nNROWS 400\nNBANDS 3\n",
+         "describes a pixel file of 1,200,000 bytes, SKIPBYTES 0 + NROWS 400 x TOTALROWBYTES 3000", 1200000},
+        {"skips", "NCOLS 10\nNROWS 5\nNBITS 16\nSKIPBYTES 100\nRECORDSKIPBYTES 4\n",
+         "describes a pixel file of 220 bytes, SKIPBYTES 100 + NROWS 5 x TOTALROWBYTES 24", 220},
+        {"bandrow", "NCOLS 10\nNROWS 2\nNBANDS 3\nBANDROWBYTES 12\n",
+         "describes a pixel file of 72 bytes, SKIPBYTES 0 + NROWS 2 x TOTALROWBYTES 36", 72},
+        {"totalrow", "NCOLS 10\nNROWS 4\nNBANDS 3\nTOTALROWBYTES 40\n",
+         "describes a pixel file of 160 bytes, SKIPBYTES 0 + NROWS 4 x TOTALROWBYTES 40", 160},
+        {"nibbles", "NCOLS 99\nNROWS 10\nNBITS 4\n",
+         "describes a pixel file of 490 or 500 bytes, SKIPBYTES 0 + NROWS 10 x TOTALROWBYTES 49 or 50", 500},
+        // A row size the header gives is the only one.
+        {"nibblesband", "NCOLS 99\nNROWS 10\nNBITS 4\nBANDROWBYTES 49\n",
+         "describes a pixel file of 490 bytes, SKIPBYTES 0 + NROWS 10 x TOTALROWBYTES 49", 490},
+        {"nibblesrow", "NCOLS 99\nNROWS 10\nNBITS 4\nTOTALROWBYTES 50\n",
+         "describes a pixel file of 500 bytes, SKIPBYTES 0 + NROWS 10 x TOTALROWBYTES 50", 500},
+        {"spelling", "ncols=+4\nNRows:3\nskipbytes\t0\n",
+         "describes a pixel file of 12 bytes, SKIPBYTES 0 + NROWS 3 x TOTALROWBYTES 4", 12},
+        {"one", "NCOLS 1\nNROWS 1\n",
+         "describes a pixel file of 1 byte, SKIPBYTES 0 + NROWS 1 x TOTALROWBYTES 1", 1},
+        {"nocols", "NROWS 5\n", "gives no NCOLS", 0},
+        {"norows", "NCOLS 5\nNBANDS 3\n", "gives no NROWS", 0},
+        {"neither", "LAYOUT BIL\n", "gives neither NCOLS nor NROWS", 0},
+        {"word", "NCOLS ten\nNROWS 5\n", notItsSize, 0},
+        {"negative", "NCOLS -4\nNROWS 5\n", notItsSize, 0},
+        {"optionalword", "NCOLS 4\nNROWS 5\nNBITS eight\n", notItsSize, 0},
+        // The module takes the value of a keyword alone on its line from the next line.
+        {"bare", "NCOLS\n10\nNROWS 5\n", notItsSize, 0},
+        // On a last line without a line feed the module finds a keyword anywhere.
+        {"lastline", "NROWS 5\nsize NCOLS 10", notItsSize, 0},
+        {"beyond32bits", "NCOLS 99999999999\nNROWS 1\n", notItsSize, 0},
+        // Default row sizes past 32 bits make no layout, whatever else the header gives.
+        {"wideband", "NCOLS 2147483647\nNROWS 1\nNBITS 16\nTOTALROWBYTES 10\n", notItsSize, 0},
+        {"widerow", "NCOLS 2000000000\nNROWS 1\nNBANDS 3\n", notItsSize, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = dir.file(c.name);
+        dir.write(std::string(c.name) + ".hdr", c.header);
+        dir.write(std::string(c.name) + ".bil", std::string(1000, 'x'));
+        const ToolResult run = runTool({"info", base + ".bil"});
+        EXPECT_EQ(run.status, 1);
+        const std::string has = c.describes == 0 ? "" : "; " + base + ".bil has 1,000";
+        EXPECT_TRUE(contains(run.err, base + ".bil: not a GeoSPOT image (its header " + base + ".hdr " + c.reason +
+                                          has + ")\n"))
+            << run.err;
+        if (c.describes != 0) {  // the size told is the size the module recognises by
+            fs::resize_file(base + ".bil", c.describes);
+            EXPECT_EQ(runTool({"info", base + ".bil"}).status, 0);
+        }
     }
 }
 
