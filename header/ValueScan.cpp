@@ -21,22 +21,30 @@ const char* skipSpace(const char* p) noexcept {
     return p;
 }
 
+// Steps over an optional sign; true when it was a minus.
+bool readSign(const char*& p) noexcept {
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    return negative;
+}
+
+// Steps over a run of digits and returns its value, which stops growing once
+// it reaches ceiling, so that any digit count is safe.
+std::int64_t readDigits(const char*& p, std::int64_t ceiling) noexcept {
+    std::int64_t value = 0;
+    for (; isDigit(*p); ++p) {
+        if (value < ceiling) value = value * 10 + (*p - '0');
+    }
+    return value;
+}
+
 } // namespace
 
 bool scanInt32(const char* text, std::int32_t* value, const char** end) noexcept {
     const char* p = skipSpace(text);
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (*p < '0' || *p > '9') return false;
-    // Accumulate the magnitude with a ceiling so that any digit count is safe.
-    constexpr std::int64_t ceiling = std::int64_t{1} << 32;
-    std::int64_t magnitude = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (magnitude < ceiling) magnitude = magnitude * 10 + (*p - '0');
-    }
+    const bool negative = readSign(p);
+    if (!isDigit(*p)) return false;
+    const std::int64_t magnitude = readDigits(p, std::int64_t{1} << 32);
     std::int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue > INT32_MAX) signedValue = INT32_MAX;
     if (signedValue < INT32_MIN) signedValue = INT32_MIN;
@@ -47,8 +55,7 @@ bool scanInt32(const char* text, std::int32_t* value, const char** end) noexcept
 
 bool scanReal(const char* text, double* value) noexcept {
     const char* p = skipSpace(text);
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
+    const bool negative = readSign(p);
 
     // Digits, then a point and more digits; at least one digit in all. The
     // value is 0.d1 d2 ... × 10^exponent, d1 the first digit that is not 0.
@@ -78,13 +85,9 @@ bool scanReal(const char* text, double* value) noexcept {
     // an optional sign; without them nothing converts.
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         ++p;
-        const bool exponentNegative = *p == '-';
-        if (*p == '+' || *p == '-') ++p;
+        const bool exponentNegative = readSign(p);
         if (!isDigit(*p)) return false;
-        std::int64_t written = 0;
-        for (; isDigit(*p); ++p) {
-            if (written < kExponentCeiling) written = written * 10 + (*p - '0');
-        }
+        const std::int64_t written = readDigits(p, kExponentCeiling);
         number.exponent += exponentNegative ? -written : written;
     }
 
