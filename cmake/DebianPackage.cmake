@@ -21,14 +21,17 @@ if(NOT WIN32)
   endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${doc_dir}/copyright @ONLY)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${doc_dir}/changelog @ONLY)
-  set(gzipped ${doc_dir}/changelog.gz)
-  add_custom_command(OUTPUT ${doc_dir}/changelog.gz COMMAND sh -c "gzip -9nc changelog >changelog.gz"
-                     DEPENDS ${doc_dir}/changelog WORKING_DIRECTORY ${doc_dir} VERBATIM)
+  # A document gzipped into doc_dir under its own name and .gz, and listed in gzipped.
+  function(gzip_document source)
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${doc_dir}/${name}.gz COMMAND sh -c "gzip -9nc \"$0\" >\"$1\"" ${source} ${doc_dir}/${name}.gz
+                       DEPENDS ${source} VERBATIM)
+    set(gzipped ${gzipped} ${doc_dir}/${name}.gz PARENT_SCOPE)
+  endfunction()
+  set(gzipped "")
+  gzip_document(${doc_dir}/changelog)
   if(TARGET geospot)
-    add_custom_command(OUTPUT ${doc_dir}/geospot.1.gz
-                       COMMAND sh -c "gzip -9nc \"$0\" >geospot.1.gz" ${PROJECT_SOURCE_DIR}/docs/geospot.1
-                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/geospot.1 WORKING_DIRECTORY ${doc_dir} VERBATIM)
-    list(APPEND gzipped ${doc_dir}/geospot.1.gz)
+    gzip_document(${PROJECT_SOURCE_DIR}/docs/geospot.1)
     install(FILES ${doc_dir}/geospot.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
   add_custom_target(geospot_documents ALL DEPENDS ${gzipped})

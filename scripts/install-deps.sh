@@ -43,13 +43,17 @@ usage() { echo "usage: $0 [--optional] PART...   (parts: ${base[*]} windows base
 
 optional=0
 if [ "${1:-}" = --optional ]; then optional=1; shift; fi
-parts=()
+named=()
 for part in "${@:-base}"; do
   case "$part" in
-    base) parts+=("${base[@]}") ;;
-    all) parts+=("${base[@]}" windows) ;;
-    *) [ -n "${packages[$part]:-}" ] || usage; parts+=("$part") ;;
+    base) named+=("${base[@]}") ;;
+    all) named+=("${base[@]}" windows) ;;
+    *) [ -n "${packages[$part]:-}" ] || usage; named+=("$part") ;;
   esac
+done
+parts=()  # each part once, however often it is named
+for part in "${named[@]}"; do
+  [[ " ${parts[*]} " == *" $part "* ]] || parts+=("$part")
 done
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -31,9 +31,9 @@ done
 rm "$tmp/tree/scripts" && cp -r "$src/scripts" "$tmp/tree/scripts"
 
 # Everything but the build's packages hidden.
-build_packages="$(sed -n 's/^packages\[build\]="\(.*\)"$/\1/p' "$src/scripts/install-deps.sh")"
+build_packages="$(part_packages "$src" build)"
 [ -n "$build_packages" ] || fail "install-deps.sh names no packages for building"
-hidden="$(sed -n 's/^packages\[[a-z]*\]="\(.*\)"$/\1/p' "$src/scripts/install-deps.sh" | tr ' ' '\n' |
+hidden="$(part_packages "$src" '[a-z]*' | tr ' ' '\n' |
           grep -vxF -f <(tr ' ' '\n' <<<"$build_packages") | tr '\n' ' ')"
 grep -qw hyperfine <<<"$hidden" && grep -qw libgtest-dev <<<"$hidden" || fail "the hidden packages are not the optional ones: $hidden"
 

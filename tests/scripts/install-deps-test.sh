@@ -16,6 +16,7 @@ cases=(
   "1000|hyperfine||build|0|"
   "1000|hyperfine||build tests|0|"
   "1000|hyperfine||build benchmarks timing|1|missing Debian packages for the end-to-end timings of scripts/bench.sh: hyperfine$"
+  "1000|hyperfine||base timing|1|missing Debian packages for the end-to-end timings of scripts/bench.sh: hyperfine$"
   "1000|hyperfine libpng-dev||build timing|1|run(ning)? as root: apt-get install --no-install-recommends libpng-dev hyperfine$"
   "1000|hyperfine||--optional timing|3|^skipped: the end-to-end timings of scripts/bench.sh: missing Debian packages hyperfine$"
   "1000|pybind11-dev||--optional python|3|as root: apt-get install --no-install-recommends pybind11-dev$"

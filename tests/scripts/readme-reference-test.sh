@@ -14,7 +14,7 @@ readme="$src/README.md"
 # The optional parts' packages.
 quick_start="$(sed -n '/^## Quick start/,/^## /p' "$readme" | tr -s ' \n' '  ')"
 for part in python dask xarray benchmarks xxhsum; do
-  packages="$(sed -n "s/^packages\[$part\]=\"\(.*\)\"$/\1/p" "$src/scripts/install-deps.sh")"
+  packages="$(part_packages "$src" "$part")"
   [ -n "$packages" ] || fail "scripts/install-deps.sh has no part $part"
   grep -qF "\`$packages\`" <<<"$quick_start" || fail "README's quick start does not name $part's packages: $packages"
 done
