@@ -73,7 +73,7 @@ JobOutcome convertOne(const Options& o, const ModuleLibrary& module, const Prote
         const std::string replaced = AtomicOutputFile::isStandardOutput(target) ? "" : inputs.wouldReplace(target);
         if (!replaced.empty()) throw ImageError("output " + target + " is " + replaced + "; choose another output");
 
-        if (folderError) throw WriteError("output " + target + " could not be written: " + folderError.message());
+        if (folderError) failOutput(target, folderError.message());
         AtomicOutputFile out(target, o.sync);
         EncodeSettings settings = o.encode;
         settings.threads = threadsPerImage(o.jobs, o.files.size());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ImageWriter.h"
 #include "PixelFileVetting.h"
 #include "WriteError.h"
 
@@ -25,9 +26,7 @@ constexpr int kMostLinks = 40;
     throw WriteError("output " + target + " " + what + "; -o - writes to standard output");
 }
 
-[[noreturn]] void fail(const std::string& target, int error) {
-    throw WriteError("output " + target + " could not be written: " + std::strerror(error));
-}
+[[noreturn]] void fail(const std::string& target, int error) { failOutput(target, std::strerror(error)); }
 
 // "dir/" of "dir/name", "" of "name".
 std::string folderOf(const std::string& path) {

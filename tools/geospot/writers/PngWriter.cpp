@@ -19,10 +19,12 @@
 #include "OrderedPipeline.h"
 #include "PngBlockDeflater.h"
 #include "PngRowFilter.h"
+#include "StoredSamples.h"
 #include "ZlibBlocks.h"
 
 using geospot_client::Colour;
 using geospot_client::ImageInfo;
+using geospot_client::reverseSampleBytes;
 
 namespace geospot_tool {
 
@@ -105,19 +107,6 @@ struct BlockWorker {
     BlockWorker(int level, PngRows rows) : deflater(level, rows) {}
 };
 
-// PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
-void toPngOrder(const std::uint8_t* row, std::size_t bytes, bool swap, std::uint8_t* out) {
-    if (!swap) {
-        std::memcpy(out, row, bytes);
-        return;
-    }
-    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-        const std::uint8_t low = row[i];
-        out[i] = row[i + 1];
-        out[i + 1] = low;
-    }
-}
-
 // Fills a block's input, its context rows and then its own, from the rows
 // the worker reads itself. The context comes from the worker's previous
 // block when that ends where this one starts; otherwise every row lies
@@ -141,11 +130,9 @@ void fetchBlock(const StreamLayout& s, bool swap, RowSource& rows, unsigned work
                        static_cast<std::uint32_t>(context - have), fresh);
     }
     rows.read(worker, static_cast<std::int32_t>(firstRow), block.rows, block.input.data() + context * s.rowBytes);
+    // PNG holds 16-bit samples most significant byte first; delivered ones are little-endian.
     if (swap) {
-        for (std::size_t r = have; r < total; ++r) {
-            std::uint8_t* row = block.input.data() + r * s.rowBytes;
-            toPngOrder(row, s.rowBytes, true, row);
-        }
+        for (std::size_t r = have; r < total; ++r) reverseSampleBytes(block.input.data() + r * s.rowBytes, s.rowBytes, 16);
     }
     const std::size_t keep = std::min<std::size_t>(s.contextRows, total) * s.rowBytes;
     w.tail.assign(block.input.end() - static_cast<std::ptrdiff_t>(keep), block.input.end());

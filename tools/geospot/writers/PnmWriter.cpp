@@ -10,10 +10,12 @@
 #include "ImageWriter.h"
 #include "RowBuffer.h"
 #include "PackedSamples.h"
+#include "StoredSamples.h"
 
 using geospot_client::Colour;
 using geospot_client::ImageInfo;
 using geospot_client::packedSample;
+using geospot_client::reverseSampleBytes;
 
 namespace geospot_tool {
 
@@ -43,7 +45,8 @@ public:
     }
 
 private:
-    void putRow(const std::uint8_t* row) {
+    // May reorder the bytes of row in place.
+    void putRow(std::uint8_t* row) {
         switch (model.colour) {
         case ColourModel::rgb: put(row, converted.size()); return;
         case ColourModel::grey:
@@ -60,11 +63,10 @@ private:
                 }
                 break;
             }
-            for (std::size_t i = 0; i + 1 < converted.size(); i += 2) {
-                converted[i] = row[i + 1];
-                converted[i + 1] = row[i];
-            }
-            break;
+            // 16 bits: big-endian in the file, delivered little-endian.
+            reverseSampleBytes(row, converted.size(), 16);
+            put(row, converted.size());
+            return;
         case ColourModel::palette: {
             const auto bits = static_cast<unsigned>(model.bitDepth);
             const std::size_t packedBytes = (width * bits + 7) / 8;
