@@ -23,15 +23,9 @@ template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
     using value_type = T;
     T* allocate(std::size_t n) {
-        const std::size_t bytes = n * sizeof(T);
-        const std::size_t alignment = bytes >= kPageAlignedFromBytes ? kBufferPageBytes : alignof(std::max_align_t);
-        return static_cast<T*>(::operator new(bytes, std::align_val_t(alignment)));
+        return static_cast<T*>(::operator new(n * sizeof(T), alignmentOf(n)));
     }
-    void deallocate(T* p, std::size_t n) noexcept {
-        const std::size_t bytes = n * sizeof(T);
-        const std::size_t alignment = bytes >= kPageAlignedFromBytes ? kBufferPageBytes : alignof(std::max_align_t);
-        ::operator delete(p, std::align_val_t(alignment));
-    }
+    void deallocate(T* p, std::size_t n) noexcept { ::operator delete(p, alignmentOf(n)); }
     UninitialisedAllocator() = default;
     template <typename U>
     UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
@@ -46,6 +40,12 @@ struct UninitialisedAllocator : std::allocator<T> {
     template <typename U, typename... Args>
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+
+private:
+    // The same for a block's allocation and its release.
+    static std::align_val_t alignmentOf(std::size_t n) {
+        return std::align_val_t(n * sizeof(T) >= kPageAlignedFromBytes ? kBufferPageBytes : alignof(std::max_align_t));
     }
 };
 

@@ -25,6 +25,15 @@ void predict(const StripLayout& layout, const StripRows& strip, std::vector<std:
                              layout.bitsPerSample / 8u, scratch);
 }
 
+// Appends what `code` writes into room of `bound` bytes at the end of out;
+// code returns the bytes it wrote.
+template <typename Code>
+void appendWithin(ByteBuffer& out, std::size_t bound, Code code) {
+    const std::size_t start = out.size();
+    out.resize(start + bound);
+    out.resize(start + code(out.data() + start));
+}
+
 // libdeflate's zlib format, what TIFF's deflate compression stores.
 class DeflateStrips final : public StripCompressor {
 public:
@@ -37,12 +46,12 @@ public:
 
     void compress(const StripRows& strip, ByteBuffer& out) override {
         predict(layout, strip, scratch);
-        const std::size_t start = out.size();
         const std::size_t bound = libdeflate_zlib_compress_bound(compressor, strip.size);
-        out.resize(start + bound);
-        const std::size_t n = libdeflate_zlib_compress(compressor, strip.bytes, strip.size, out.data() + start, bound);
-        if (n == 0) failSetup("the deflate output exceeded its bound");
-        out.resize(start + n);
+        appendWithin(out, bound, [&](std::uint8_t* room) {
+            const std::size_t n = libdeflate_zlib_compress(compressor, strip.bytes, strip.size, room, bound);
+            if (n == 0) failSetup("the deflate output exceeded its bound");
+            return n;
+        });
     }
 
 private:
@@ -63,12 +72,12 @@ public:
 
     void compress(const StripRows& strip, ByteBuffer& out) override {
         predict(layout, strip, scratch);
-        const std::size_t start = out.size();
         const std::size_t bound = ZSTD_compressBound(strip.size);
-        out.resize(start + bound);
-        const std::size_t n = ZSTD_compressCCtx(context, out.data() + start, bound, strip.bytes, strip.size, layout.level);
-        if (ZSTD_isError(n) != 0) failSetup(ZSTD_getErrorName(n));
-        out.resize(start + n);
+        appendWithin(out, bound, [&](std::uint8_t* room) {
+            const std::size_t n = ZSTD_compressCCtx(context, room, bound, strip.bytes, strip.size, layout.level);
+            if (ZSTD_isError(n) != 0) failSetup(ZSTD_getErrorName(n));
+            return n;
+        });
     }
 
 private:

@@ -162,20 +162,28 @@ std::vector<std::uint8_t> structuredBytes(std::size_t n, unsigned seed) {
     return data;
 }
 
-std::vector<std::uint8_t> blockedStream(const std::vector<std::uint8_t>& data, std::size_t block, int level,
-                                        bool prime) {
-    ZlibBlockCompressor compressor(level, Z_DEFAULT_STRATEGY);
+// The zlib stream of data in blocks of `block` bytes by one engine, each
+// block primed with the stream before it, or cold.
+template <typename Engine>
+std::vector<std::uint8_t> streamOfBlocks(Engine& engine, const std::vector<std::uint8_t>& data, std::size_t block,
+                                         int level, bool prime) {
     const auto header = zlibHeader(level);
     ByteBuffer stream(header.begin(), header.end());
     Adler32Sum adler;
     for (std::size_t at = 0; at < data.size(); at += block) {
         const std::size_t n = std::min(block, data.size() - at);
-        compressor.compress(data.data(), prime ? at : 0, data.data() + at, n, at + n == data.size(), stream);
+        engine.compress(data.data(), prime ? at : 0, data.data() + at, n, at + n == data.size(), stream);
         adler.addBlock(Adler32Sum::of(data.data() + at, n), n);
     }
     const auto trailer = adler.trailer();
     stream.insert(stream.end(), trailer.begin(), trailer.end());
     return std::vector<std::uint8_t>(stream.begin(), stream.end());
+}
+
+std::vector<std::uint8_t> blockedStream(const std::vector<std::uint8_t>& data, std::size_t block, int level,
+                                        bool prime) {
+    ZlibBlockCompressor compressor(level, Z_DEFAULT_STRATEGY);
+    return streamOfBlocks(compressor, data, block, level, prime);
 }
 
 std::vector<std::uint8_t> inflateAll(const std::vector<std::uint8_t>& stream, std::size_t expected) {
@@ -231,17 +239,7 @@ TEST(ZlibBlockStream, HeaderIsZlibsOwn) {
 std::vector<std::uint8_t> levelStream(const std::vector<std::uint8_t>& data, std::size_t block, int level,
                                       PngRows rows) {
     PngBlockDeflater deflater(level, rows);
-    const auto header = zlibHeader(level);
-    ByteBuffer stream(header.begin(), header.end());
-    Adler32Sum adler;
-    for (std::size_t at = 0; at < data.size(); at += block) {
-        const std::size_t n = std::min(block, data.size() - at);
-        deflater.compress(data.data(), at, data.data() + at, n, at + n == data.size(), stream);
-        adler.addBlock(Adler32Sum::of(data.data() + at, n), n);
-    }
-    const auto trailer = adler.trailer();
-    stream.insert(stream.end(), trailer.begin(), trailer.end());
-    return std::vector<std::uint8_t>(stream.begin(), stream.end());
+    return streamOfBlocks(deflater, data, block, level, true);
 }
 
 // Filtered rows of the kinds that want different engines: noise; a flat
