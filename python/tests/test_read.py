@@ -262,7 +262,14 @@ def test_a_file_the_user_may_not_read_is_a_permission_error(examples_dir, tmp_pa
         except OSError as e:
             outcome = f"cannot drop privileges: {e}"
         else:
-            outcome = "still allowed to read it" if os.access(locked, os.R_OK) else "opened"
+            # A checkout in a private folder keeps nobody from the module too.
+            module = os.environ.get("GEOSPOT_MODULE") or geospot._DEFAULT_MODULE
+            if os.access(locked, os.R_OK):
+                outcome = "still allowed to read it"
+            elif not os.access(module, os.R_OK):
+                outcome = f"cannot reach the module {module}"
+            else:
+                outcome = "opened"
         try:
             if outcome == "opened":
                 geospot.open(locked)
@@ -276,7 +283,7 @@ def test_a_file_the_user_may_not_read_is_a_permission_error(examples_dir, tmp_pa
     with os.fdopen(outcome_read) as pipe:
         outcome = pipe.read()
     os.waitpid(child, 0)
-    if outcome.startswith(("cannot drop privileges", "still allowed")):
+    if outcome.startswith(("cannot drop privileges", "still allowed", "cannot reach")):
         pytest.skip(f"no user without the right to read the file: {outcome}")
     assert outcome == repr(("PermissionError", True, errno.EACCES, str(locked), f"{locked}: cannot open: Permission denied"))
 

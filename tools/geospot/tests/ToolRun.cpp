@@ -71,7 +71,9 @@ std::optional<ToolResult> runToolUnprivileged(const std::vector<std::string>& ar
     const char* setpriv = "/usr/bin/setpriv";
     if (::access(setpriv, X_OK) != 0) return std::nullopt;
     const std::vector<std::string> asNobody = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (runWith(asNobody, {"--help"}).status != 0) return std::nullopt;  // nobody cannot run the build
+    // Nobody may be unable to reach the build (a checkout in a private folder):
+    // loading the module shows it can run the tool and the module alike.
+    if (runWith(asNobody, {"module"}).status != 0) return std::nullopt;
     return runWith(asNobody, args);
 }
 
